@@ -1,0 +1,16 @@
+#pragma once
+// Loading the entry file into entryTable, and finding its key-derivation header.
+#include "store/entry.h"
+
+constexpr int statusTextSize = 96;
+extern char statusText[statusTextSize];  // what went wrong in the last load; empty when nothing
+
+// Rebuilds entryTable from dataFilePath and sets statusText.
+void loadEntries();
+
+// 1 when the file holds a valid "#KDF" line (kdfIterations and kdfSalt of keyState set), else 0.
+int readKdfHeader();
+
+// Sets algorithm, digits and interval from an options text (changed in place; nullptr for
+// none). 0 when valid, -1 when not.
+int parseEntryOptions(char *options, Entry *entry);

@@ -1,0 +1,29 @@
+#pragma once
+// Changing the entry file through a temporary copy, carrying over every line not changed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum RewriteResult : int {
+  ok = 0,
+  writeFailed = -1,    // creating, writing, flushing or closing the temporary file failed
+  replaceFailed = -2,  // the temporary file could not take the entry file's name
+  fileChanged = -3,    // the file no longer matches what was loaded
+  lineTooLong = -4,    // a line of more than 4095 characters
+  readFailed = -5,     // the entry file exists but could not be read
+};
+
+// lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if
+// it still hashes to lineHash. newLine is given without a line end.
+int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const char *newLine);
+
+// Writes a new "#KDF" header first, drops every other "#KDF " line and seals each table
+// entry's secret anew under keyState. With previousKey, well-formed sealed secrets on lines
+// outside the table are opened with it and sealed anew too, so none becomes unreadable.
+int rewriteAllSealed(const uint8_t *previousKey = nullptr);
+
+// Ends a rewrite: checks and closes the temporary file, then puts it in the entry file's place.
+int finishRewrite(FILE *file, int result);
+
+// The user's message for a result (empty for ok), as showSaveError shows it.
+void rewriteResultText(int result, char *text, size_t size);

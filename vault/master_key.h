@@ -1,0 +1,32 @@
+#pragma once
+// The master key state and the sealing of secrets under it.
+#include <cstdint>
+
+struct KeyState {
+  uint8_t masterKey[32];
+  uint8_t kdfSalt[16];
+  uint32_t kdfIterations;
+  int encryptionEnabled;  // 1 once a master key has been derived
+  uint32_t nonceCounter;  // raised before each salt or nonce; never saved
+};
+extern KeyState keyState;
+
+constexpr uint32_t newPasswordIterations = 100000;
+constexpr uint32_t maxKdfIterations = 10000000;
+constexpr int sealedTextSize = 124;  // "$", 122 base32 characters of a 64-byte secret, NUL
+extern const char saltLabel[];
+
+// n (<= 32) bytes that differ from call to call: SHA-256 of the label, the time, the
+// milliseconds since start, the raised nonceCounter and bytes of the system's random source.
+void makeSaltOrNonce(const char *label, uint8_t *out, int n);
+
+// Writes "$" and the base32 of nonce and ciphertext of a 1- to 64-byte secret under masterKey.
+void sealSecret(const uint8_t *secret, int length, const char *label, char *text);
+
+// For a field that begins with "$": writes the opened bytes to secret and returns their
+// number (1 to 64), or 0 or less when the field is invalid or no master key is loaded.
+int openSealedSecret(const char *fieldText, uint8_t secret[64]);
+
+// The same with an explicit key, whatever encryptionEnabled says (a password change opens
+// lines outside the table with the key it replaces).
+int openSealedSecretWith(const uint8_t key[32], const char *fieldText, uint8_t secret[64]);
