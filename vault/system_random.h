@@ -1,0 +1,8 @@
+#pragma once
+// Bytes from the kernel's random source.
+#include <cstddef>
+#include <cstdint>
+
+// Fills the length bytes of out and returns 1, or returns 0 when neither getrandom(2) nor
+// /dev/urandom delivered them all (out then holds nothing to rely on).
+int readSystemRandom(uint8_t *out, size_t length);
