@@ -1,0 +1,21 @@
+#pragma once
+// The main window: the list of entry names, the menu bar, the keys and the commands.
+#include "pm/pm.h"
+
+extern HWND listWindow;  // the list box filling the client
+extern HWND fileMenu;    // the File submenu; 0 while there is none
+
+constexpr ULONG listWindowId = 20;
+enum CommandId : USHORT {
+  fileMenuId = 300, newCommand = 301, modifyCommand = 302, deleteCommand = 303,
+  separatorId = 304, quitCommand = 305, helpMenuId = 306, aboutCommand = 307, passwordCommand = 308,
+};
+
+MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+void refillList(HWND window, int index);
+int selectedIndex();
+void modifySelected(HWND window);
+void deleteSelected(HWND window);
+void showAbout(HWND window);
+void buildMenu(HWND frame);
+void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text);

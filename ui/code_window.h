@@ -1,0 +1,24 @@
+#pragma once
+// The code window: the current code of one entry, its countdown, and copying it.
+#include <cstdint>
+#include "pm/pm.h"
+#include "store/entry.h"
+
+// What the window shows at a time, apart from any window.
+struct CodeView {
+  uint32_t remaining;   // seconds, interval down to 1
+  LONG colour;          // CLR_BLACK, or CLR_RED in the last sixth of the step
+  char codeText[16];    // exactly digits decimal characters
+  char codeRow[32];     // the code in two groups
+  char remainingRow[32];
+};
+void computeCodeView(const Entry &entry, uint32_t now, CodeView *view);
+
+extern Entry currentEntry;
+extern uint32_t lastShownTime;
+extern char codeText[16];
+
+void openCodeWindow(HWND window, const Entry &entry);
+void closeCodeWindow(HWND window, bool copy);
+BOOL copyToClipboard(HAB anchor, const char *text);
+MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

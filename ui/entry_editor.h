@@ -1,0 +1,29 @@
+#pragma once
+// The entry editor: five fields for one account, checked when the user confirms.
+#include "pm/pm.h"
+
+struct EntryForm {
+  char nameText[48];
+  char secretText[128];
+  char algorithmText[12];
+  char digitsText[8];
+  char intervalText[12];
+  char initialName[48];   // the name the editor opened with; empty for a new entry
+  char optionsText[40];   // set by validation: empty for SHA1, 6, 30
+  bool accepted;
+};
+extern EntryForm entryForm;
+
+constexpr ULONG nameFieldId = 101;
+constexpr ULONG secretFieldId = 102;
+constexpr ULONG algorithmFieldId = 103;
+constexpr ULONG digitsFieldId = 104;
+constexpr ULONG intervalFieldId = 105;
+
+MRESULT entryEditorProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+MRESULT nameFieldProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+bool isNameChar(int c);
+void validateEntryForm(HWND client);
+
+// Moves the focus to the next (or previous) control of the list, wrapping around.
+void cycleFocus(HWND window, const ULONG *ids, int n, bool backwards);

@@ -1,0 +1,18 @@
+#pragma once
+// Running a secondary window modally over the main window, and the error message box.
+#include "pm/pm.h"
+
+extern bool modalDone;  // set by a modal window's procedure to close it
+
+// Creates a frame of the class over the main window (window: the main client), disables the
+// main frame and serves the queue until modalDone; then enables, destroys and reactivates.
+void runModalWindow(HWND window, PCSZ className, PCSZ title, LONG width, LONG height);
+
+// Centred placement, truncating toward zero.
+LONG centredPosition(LONG ownerPosition, LONG ownerSize, LONG size);
+
+// The movable error box titled "KAVRIN" over the owner.
+void showError(HWND owner, PCSZ text);
+
+// showError over a dialog's client, then the focus to its control with that id.
+void showErrorAndFocus(HWND dialog, ULONG controlId, PCSZ text);
