@@ -1,0 +1,4 @@
+#include "vault/password_change.h"
+
+// FIXME: the password change lands with the password window.
+void changeMasterPassword(HWND) {}
