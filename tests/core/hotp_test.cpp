@@ -1,0 +1,210 @@
+// The HOTP value (RFC 4226) and its TOTP use (RFC 6238), against the published tables,
+// an OpenSSL-based reference and, when installed, oathtool.
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/otp_test_support.h"
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "otp/hotp.h"
+
+using namespace otptest;
+
+namespace {
+
+// RFC 6238 Appendix B seeds, per the RFC errata: the ASCII digits "1234567890" repeated to the
+// digest size of each algorithm (20, 32 and 64 bytes).
+Bytes rfcSeed(int algorithm)
+{
+    const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234";
+    return fromText(digits.substr(0, algorithm == SHA1 ? 20 : algorithm == SHA256 ? 32 : 64));
+}
+
+uint32_t hotpOf(int algorithm, const Bytes &secret, int digits, uint32_t counter)
+{
+    return hotpValue(algorithm, secret.data(), secret.size(), digits, counter);
+}
+
+// The counter block and dynamic truncation of RFC 4226 section 5.3 over OpenSSL's HMAC, without
+// the reduction: a number below 2^31.
+uint32_t referenceTruncated(int algorithm, const Bytes &secret, uint64_t counter)
+{
+    Bytes block(8);
+    for (int i = 7; i >= 0; --i, counter >>= 8)
+        block[size_t(i)] = uint8_t(counter);
+    const Bytes h = referenceHmac(algorithm, secret, block);
+    const int o = h.back() & 0x0f;
+    return (uint32_t(h[size_t(o)] & 0x7f) << 24) | (uint32_t(h[size_t(o) + 1]) << 16) |
+           (uint32_t(h[size_t(o) + 2]) << 8) | uint32_t(h[size_t(o) + 3]);
+}
+
+// The code window's display: "%0*lu" with digits as the width.
+std::string shown(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*lu", digits, static_cast<unsigned long>(value));
+    return text;
+}
+
+} // namespace
+
+TEST(HotpTest, Rfc4226AppendixD)
+{
+    const uint32_t expected[10] = {755224, 287082, 359152, 969429, 338314,
+                                   254676, 287922, 162583, 399871, 520489};
+    const Bytes secret = fromText("12345678901234567890");
+    for (uint32_t counter = 0; counter < 10; ++counter)
+        EXPECT_EQ(hotpOf(SHA1, secret, 6, counter), expected[counter]) << "counter " << counter;
+}
+
+TEST(HotpTest, Rfc6238AppendixB)
+{
+    struct Row {
+        uint32_t time;
+        int algorithm;
+        const char *code;
+    };
+    // Every row whose time fits 32 bits (the rows at 20000000000 do not).
+    const Row rows[] = {
+        {59u, SHA1, "94287082"},         {59u, SHA256, "46119246"},         {59u, SHA512, "90693936"},
+        {1111111109u, SHA1, "07081804"}, {1111111109u, SHA256, "68084774"}, {1111111109u, SHA512, "25091201"},
+        {1111111111u, SHA1, "14050471"}, {1111111111u, SHA256, "67062674"}, {1111111111u, SHA512, "99943326"},
+        {1234567890u, SHA1, "89005924"}, {1234567890u, SHA256, "91819424"}, {1234567890u, SHA512, "93441116"},
+        {2000000000u, SHA1, "69279037"}, {2000000000u, SHA256, "90698825"}, {2000000000u, SHA512, "38618901"},
+    };
+    for (const Row &row : rows) {
+        const uint32_t value = hotpOf(row.algorithm, rfcSeed(row.algorithm), 8, row.time / 30u);
+        EXPECT_LT(value, 100000000u);
+        EXPECT_EQ(shown(value, 8), row.code) << algorithmName(row.algorithm) << " at " << row.time;
+    }
+}
+
+TEST(HotpTest, ValueBelowTenToTheSevenKeepsItsLeadingZeroOnlyInTheDisplay)
+{
+    const uint32_t value = hotpOf(SHA1, rfcSeed(SHA1), 8, 1111111109u / 30u);
+    EXPECT_EQ(value, 7081804u);
+    EXPECT_EQ(shown(value, 8), "07081804");
+}
+
+TEST(HotpTest, CounterZeroHashesAnAllZeroBlock)
+{
+    for (int algorithm : allAlgorithms) {
+        const Bytes secret = rfcSeed(algorithm);
+        const Bytes zeros(8, 0);
+        const Bytes h = referenceHmac(algorithm, secret, zeros);
+        const int o = h.back() & 0x0f;
+        const uint32_t v = (uint32_t(h[size_t(o)] & 0x7f) << 24) | (uint32_t(h[size_t(o) + 1]) << 16) |
+                           (uint32_t(h[size_t(o) + 2]) << 8) | uint32_t(h[size_t(o) + 3]);
+        EXPECT_EQ(hotpOf(algorithm, secret, 8, 0), v % 100000000u) << algorithmName(algorithm);
+    }
+}
+
+TEST(HotpTest, RandomSecretsCountersAndDigitsAgainstReference)
+{
+    ByteSource source(4226);
+    for (int algorithm : allAlgorithms) {
+        for (size_t secretLength = 1; secretLength <= 64; ++secretLength) {
+            const Bytes secret = source.bytes(secretLength);
+            uint32_t counter = 0;
+            for (int i = 0; i < 4; ++i)
+                counter = (counter << 8) | source.byte();
+            const uint32_t v = referenceTruncated(algorithm, secret, counter);
+            uint32_t modulus = 1;
+            for (int digits = 1; digits <= 9; ++digits) {
+                modulus *= 10;
+                ASSERT_EQ(hotpOf(algorithm, secret, digits, counter), v % modulus)
+                    << algorithmName(algorithm) << ", secret length " << secretLength << ", counter " << counter
+                    << ", digits " << digits;
+            }
+        }
+    }
+}
+
+TEST(HotpTest, LargestCounter)
+{
+    // The last time step of the 32-bit time range: the counter block is 00 00 00 00 FF FF FF FF.
+    for (int algorithm : allAlgorithms) {
+        const Bytes secret = rfcSeed(algorithm);
+        EXPECT_EQ(hotpOf(algorithm, secret, 8, 0xffffffffu),
+                  referenceTruncated(algorithm, secret, 0xffffffffu) % 100000000u)
+            << algorithmName(algorithm);
+    }
+}
+
+TEST(HotpTest, DigitsOutsideOneToNineGiveTheExactRemainder)
+{
+    // Outside the interface: digits below 1 give v mod 1 = 0; 10 or more give v itself (v < 2^31).
+    const Bytes secret = rfcSeed(SHA1);
+    const uint32_t v = referenceTruncated(SHA1, secret, 12345);
+    EXPECT_EQ(hotpOf(SHA1, secret, 0, 12345), 0u);
+    EXPECT_EQ(hotpOf(SHA1, secret, -4, 12345), 0u);
+    EXPECT_EQ(hotpOf(SHA1, secret, 10, 12345), v);
+    EXPECT_EQ(hotpOf(SHA1, secret, 32, 12345), v);
+    EXPECT_EQ(hotpOf(SHA1, secret, 1000, 12345), v);
+}
+
+namespace {
+
+const char oathtoolPath[] = "/usr/bin/oathtool";
+
+// Runs oathtool in TOTP mode with a base32 secret and returns its output line.
+std::string oathtoolTotp(const char *mode, int digits, int step, uint32_t time, const std::string &secret)
+{
+    const std::string command = std::string(oathtoolPath) + " --totp=" + mode + " -b -d " +
+                                std::to_string(digits) + " -s " + std::to_string(step) + " -N @" +
+                                std::to_string(time) + " " + secret + " 2>&1";
+    std::string output;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe))
+            output += line;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    return output;
+}
+
+std::string base32Of(const Bytes &bytes)
+{
+    std::string text(size_t(base32TextSize(int(bytes.size()))), '\0');
+    base32Encode(bytes.data(), int(bytes.size()), text.data());
+    text.pop_back();
+    return text;
+}
+
+} // namespace
+
+TEST(HotpTest, AgreesWithOathtool)
+{
+    if (access(oathtoolPath, X_OK) != 0)
+        GTEST_SKIP() << oathtoolPath << " is not installed";
+
+    // The RFC 6238 row with a leading zero, then random secrets at a time outside the RFC table.
+    EXPECT_EQ(oathtoolTotp("sha1", 8, 30, 1111111109u, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"),
+              shown(hotpOf(SHA1, rfcSeed(SHA1), 8, 1111111109u / 30u), 8));
+
+    ByteSource source(6238);
+    struct Call {
+        const char *mode;
+        int algorithm;
+        size_t secretLength;
+        int digits;
+        int step;
+    };
+    const Call calls[] = {
+        {"sha1", SHA1, 10, 6, 30},
+        {"sha256", SHA256, 32, 8, 30},
+        {"sha512", SHA512, 64, 7, 60},
+    };
+    const uint32_t time = 1700000123u;
+    for (const Call &call : calls) {
+        const Bytes secret = source.bytes(call.secretLength);
+        const uint32_t value = hotpOf(call.algorithm, secret, call.digits, time / uint32_t(call.step));
+        EXPECT_EQ(oathtoolTotp(call.mode, call.digits, call.step, time, base32Of(secret)), shown(value, call.digits))
+            << call.mode;
+    }
+}
