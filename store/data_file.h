@@ -8,3 +8,15 @@ extern char tempFilePath[tempFilePathSize];
 
 // Sets tempFilePath from dataFilePath: the extension replaced by ".$$$", or ".$$$" appended.
 void makeTempFilePath();
+
+// The same rule applied to another path of at most 259 characters.
+void makeTempFilePathOf(const char *path);
+
+// The file a rewrite replaces: dataFilePath with its symbolic links followed, so that a link
+// stays a link and the file it points to gets the new content. dataFilePath itself keeps the
+// path as the user gave it.
+extern char targetFilePath[dataFilePathSize];
+
+// Sets targetFilePath and, beside it, tempFilePath (never equal to targetFilePath). 0; -1 when
+// the links loop or chain too deep; -2 when the target's path does not fit in 259 characters.
+int resolveTargetFilePath();

@@ -1,0 +1,22 @@
+// Where the entry file and its temporary copy live.
+#include "store/data_file.h"
+
+#include <cstring>
+
+char dataFilePath[dataFilePathSize] = "totp.txt";
+char tempFilePath[tempFilePathSize];
+
+void makeTempFilePathOf(const char *path) {
+  size_t n = strnlen(path, dataFilePathSize - 1);
+  memcpy(tempFilePath, path, n);
+  tempFilePath[n] = '\0';
+  char *dot = strrchr(tempFilePath, '.');
+  char *slash = strrchr(tempFilePath, '/');
+  char *backslash = strrchr(tempFilePath, '\\');
+  char *separator = slash > backslash ? slash : backslash;
+  // A "." before the last separator belongs to a directory name, not to the file's.
+  if (dot != nullptr && (separator == nullptr || dot > separator)) n = size_t(dot - tempFilePath);
+  memcpy(tempFilePath + n, ".$$$", 5);
+}
+
+void makeTempFilePath() { makeTempFilePathOf(dataFilePath); }

@@ -1,0 +1,51 @@
+// Putting the finished temporary file in the entry file's place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "store/data_file.h"
+#include "store/rewrite.h"
+#include "store/rewrite_files.h"
+
+namespace {
+// Makes the rename itself survive a crash. Some file systems cannot sync a directory; the
+// file is in place by now either way, so a failure here is not reported.
+void syncDirectoryOf(const char *path) {
+  char directory[dataFilePathSize];
+  const char *slash = strrchr(path, '/');
+  size_t n = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
+  if (n == 0) {
+    memcpy(directory, ".", 2);
+  } else {
+    memcpy(directory, path, n);
+    directory[n] = '\0';
+  }
+  int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+}  // namespace
+
+int finishRewrite(FILE *file, int result) {
+  int rc = result;
+  int fd = fileno(file);
+  if (rc == ok && ferror(file)) rc = writeFailed;
+  if (rc == ok && fflush(file) != 0) rc = writeFailed;
+  if (rc == ok && fchmod(fd, replaceMode) != 0) rc = writeFailed;
+  // The content must be on the disk before its name is: else a crash could leave the entry
+  // file's name on an empty file.
+  if (rc == ok && fsync(fd) != 0) rc = writeFailed;
+  if (fclose(file) != 0 && rc == ok) rc = writeFailed;
+  if (rc != ok) {
+    remove(tempFilePath);
+    return rc;
+  }
+  // rename() replaces the old file in one step: the name always holds the old content or the
+  // new. When it fails, the old file is still whole and the temporary file keeps the new one.
+  if (rename(tempFilePath, targetFilePath) != 0) return replaceFailed;
+  syncDirectoryOf(targetFilePath);
+  return ok;
+}

@@ -1,0 +1,38 @@
+// Replacing, deleting or appending one line of the entry file.
+#include <cstring>
+
+#include "store/rewrite.h"
+#include "store/rewrite_files.h"
+#include "store/text_line.h"
+
+char rewriteLineBuffer[rewriteLineSize];
+
+int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const char *newLine) {
+  FILE *entry = nullptr;
+  FILE *temp = nullptr;
+  int rc = openRewriteFiles(&entry, &temp);
+  if (rc != ok) return rc;
+  char *line = rewriteLineBuffer;
+  int32_t count = 0;
+  if (entry != nullptr) {  // a missing file reads as one without lines
+    int length = 0;
+    int read = 0;
+    while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
+      count++;
+      if (read == 2)  // a cut line cannot be written back whole, wherever it stands
+        rc = lineTooLong;
+      else if (count == lineNumber && lineHashOf(line) != lineHash)
+        rc = fileChanged;
+      else if (count == lineNumber && !deleteLine)
+        writeLine(temp, newLine, strlen(newLine));
+      else if (count != lineNumber)
+        writeLine(temp, line, size_t(length));  // the bytes as read, a NUL inside included
+    }
+    rc = closeEntryFile(entry, rc);
+  }
+  if (rc == ok && (lineNumber < 0 || lineNumber > count))
+    rc = fileChanged;  // the line is no longer there
+  else if (rc == ok && lineNumber == 0)
+    writeLine(temp, newLine, strlen(newLine));
+  return finishRewrite(temp, rc);
+}

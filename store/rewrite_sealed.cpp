@@ -1,0 +1,109 @@
+// Sealing every secret of the entry file anew under the key in force, with a new header.
+#include <cstring>
+
+#include "otp/base32.h"
+#include "otp/wipe.h"
+#include "store/entry.h"
+#include "store/rewrite.h"
+#include "store/rewrite_files.h"
+#include "store/text_line.h"
+#include "vault/master_key.h"
+
+char rewriteAllBuffer[rewriteLineSize];
+
+namespace {
+constexpr int sealedBufferSize = 160;
+static_assert(sealedBufferSize >= sealedTextSize);
+
+// Where the secret field lies: after the last ':' up to the first ';' after it, in the text
+// as the loader saw it (up to the first NUL). -1 when the line has no ':'.
+int findSecretField(const char *line, size_t *start, size_t *end) {
+  const char *colon = strrchr(line, ':');
+  if (colon == nullptr) return -1;
+  const char *semicolon = strchr(colon + 1, ';');
+  *start = size_t(colon + 1 - line);
+  *end = semicolon != nullptr ? size_t(semicolon - line) : strlen(line);
+  return 0;
+}
+
+int isBlankOrComment(const char *line) {
+  const char *first = line + strspn(line, " \t");
+  return *first == '\0' || *first == '#';
+}
+
+// For a line that holds no table entry: the secret of a sealed field opened with the key it
+// was sealed under, 1 to 64 bytes; 0 when the line has no such field.
+int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, size_t *end,
+                         uint8_t secret[64]) {
+  if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return 0;
+  if (line[*start] != '$') return 0;
+  char after = line[*end];
+  line[*end] = '\0';  // the field alone
+  int n = openSealedSecretWith(previousKey, line + *start, secret);
+  line[*end] = after;
+  return n >= 1 && n <= 64 ? n : 0;
+}
+
+// Writes the line with only its secret field replaced by the secret sealed under masterKey;
+// the name part and everything from the end of the field on are kept byte for byte.
+void writeResealed(FILE *temp, char *line, size_t length, size_t start, size_t end,
+                   const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
+  line[start - 1] = '\0';  // the name part is the nonce's label
+  sealSecret(secret, secretLength, line, sealed);
+  line[start - 1] = ':';
+  fwrite(line, 1, start, temp);
+  fputs(sealed, temp);
+  writeLine(temp, line + end, length - end);
+}
+}  // namespace
+
+int rewriteAllSealed(const uint8_t *previousKey) {
+  FILE *entry = nullptr;
+  FILE *temp = nullptr;
+  int rc = openRewriteFiles(&entry, &temp);
+  if (rc != ok) return rc;
+  char *line = rewriteAllBuffer;
+  char sealed[sealedBufferSize];
+  uint8_t opened[64];
+  base32Encode(keyState.kdfSalt, int(sizeof keyState.kdfSalt), sealed);
+  fprintf(temp, "#KDF %lu %s\r\n", static_cast<unsigned long>(keyState.kdfIterations), sealed);
+  int k = 0;  // the next table entry to find
+  if (entry != nullptr) {
+    int32_t count = 0;
+    int length = 0;
+    int read = 0;
+    while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
+      count++;
+      const Entry *next = k < entryTable.count ? &entryTable.entries[k] : nullptr;
+      size_t start = 0;
+      size_t end = 0;
+      int n = 0;
+      if (read == 2) {
+        rc = lineTooLong;
+      } else if (strncmp(line, "#KDF ", 5) == 0) {
+        // Every earlier header goes: the new one is the first line.
+      } else if (next != nullptr && next->lineNumber == count) {
+        if (lineHashOf(line) != next->lineHash || findSecretField(line, &start, &end) != 0) {
+          rc = fileChanged;
+        } else {
+          writeResealed(temp, line, size_t(length), start, end, next->secret, next->secretLength,
+                        sealed);
+          k++;
+        }
+      } else if (previousKey != nullptr &&
+                 (n = openLineOutsideTable(previousKey, line, &start, &end, opened)) > 0) {
+        // Sealed under the key that goes away and not in the table (an invalid line, or one
+        // after the last entry loaded): without this it could never be opened again.
+        writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
+        wipeBytes(opened, sizeof opened);
+      } else {
+        writeLine(temp, line, size_t(length));
+      }
+    }
+    rc = closeEntryFile(entry, rc);
+  }
+  if (rc == ok && k < entryTable.count) rc = fileChanged;  // entries not found at their lines
+  wipeBytes(sealed, sizeof sealed);
+  wipeBytes(opened, sizeof opened);
+  return finishRewrite(temp, rc);
+}

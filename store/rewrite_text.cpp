@@ -1,0 +1,30 @@
+// The user's message for each RewriteResult.
+#include <cstdio>
+
+#include "store/data_file.h"
+#include "store/rewrite.h"
+
+void rewriteResultText(int result, char *text, size_t size) {
+  switch (result) {
+    case ok:
+      snprintf(text, size, "%s", "");
+      break;
+    case fileChanged:
+      snprintf(text, size, "%s",
+               "The file was changed by another program. Press F5 to reload it, then try again.");
+      break;
+    case lineTooLong:
+      snprintf(text, size, "%s", "The file contains a line that is too long to edit safely.");
+      break;
+    case replaceFailed:
+      snprintf(text, size, "Could not replace %.100s. The changed file is %.100s.", dataFilePath,
+               tempFilePath);
+      break;
+    case readFailed:
+      snprintf(text, size, "Could not read %.100s.", dataFilePath);
+      break;
+    default:  // writeFailed and any value without a text of its own
+      snprintf(text, size, "%s", "Could not write the file.");
+      break;
+  }
+}

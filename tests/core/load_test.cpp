@@ -1,0 +1,321 @@
+// Loading the entry file: kinds of lines, names, secrets, options, status texts, the table
+// limit, line numbers and hashes; and the key-derivation header reader.
+#include "store/load.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "store/text_line.h"
+#include "store_test_support.h"
+
+namespace {
+
+using storetest::StoreTest;
+using namespace std::string_literals;
+
+// "Hello!\xde\xad\xbe\xef" in base32.
+const char helloText[] = "JBSWY3DPEHPK3PXP";
+const std::string helloBytes = "Hello!\xde\xad\xbe\xef";
+
+std::string secretOf(const Entry &entry) {
+  return std::string(reinterpret_cast<const char *>(entry.secret), size_t(entry.secretLength));
+}
+
+using LoadTest = StoreTest;
+
+TEST_F(LoadTest, KindsOfLines) {
+  load("# comment\n"
+       "\n"
+       " \t \n"
+       "  # indented comment:JBSWY3DP\n"
+       "#KDF 100000 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+       "no colon here\n"
+       "a:JBSWY3DP\n");
+  ASSERT_EQ(1, entryTable.count);
+  EXPECT_STREQ("a", entryTable.entries[0].name);
+  EXPECT_EQ(7, entryTable.entries[0].lineNumber);
+  EXPECT_STREQ("1 invalid line(s) skipped", statusText);
+}
+
+TEST_F(LoadTest, CommentsOnlyGiveNoEntryAndNoMessage) {
+  load("# one\r\n\r\n#two\r\n");
+  EXPECT_EQ(0, entryTable.count);
+  EXPECT_STREQ("", statusText);
+}
+
+TEST_F(LoadTest, Names) {
+  const std::string sixty(60, 'n');
+  load("  lead:" + std::string(helloText) + "\n" +   // blanks before the name belong to it
+       "a:b:c:" + helloText + "\n" +                  // the last ':' divides
+       ":" + helloText + "\n" +                       // empty name
+       sixty + ":" + helloText + "\n" +
+       "tab \t:" + helloText + "  \t\n");
+  ASSERT_EQ(5, entryTable.count);
+  EXPECT_STREQ("  lead", entryTable.entries[0].name);
+  EXPECT_STREQ("a:b:c", entryTable.entries[1].name);
+  EXPECT_STREQ("", entryTable.entries[2].name);
+  EXPECT_EQ(sixty.substr(0, 47), entryTable.entries[3].name);
+  EXPECT_STREQ("tab \t", entryTable.entries[4].name);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(helloBytes, secretOf(entryTable.entries[i])) << i;
+}
+
+TEST(ParseEntryOptions, Table) {
+  const struct {
+    const char *options;  // nullptr: the line has no ';'
+    int result;
+    int algorithm = 0, digits = 0, interval = 0;
+  } cases[] = {
+      {nullptr, 0, SHA1, 6, 30},
+      {"", 0, SHA1, 6, 30},
+      {"sha256,,60", 0, SHA256, 6, 60},
+      {",8", 0, SHA1, 8, 30},
+      {"8", -1},                          // the first piece is the algorithm
+      {"SHA512,7,15,", 0, SHA512, 7, 15},  // trailing comma: an empty fourth piece
+      {"SHA1,6,30, \t", 0, SHA1, 6, 30},
+      {"SHA1,6,30,x", -1},
+      {"SHA1,6,30,,,x", -1},
+      {" ShA512 \t, 7 ,\t15 ", 0, SHA512, 7, 15},
+      {",+8", 0, SHA1, 8, 30},
+      {",08", 0, SHA1, 8, 30},
+      {",5", -1},
+      {",9", -1},
+      {",8x", -1},
+      {",-8", -1},
+      {",+", -1},
+      {",8 8", -1},
+      {",,0", -1},
+      {",,86400", 0, SHA1, 6, 86400},
+      {",,86401", -1},
+      {",,1", 0, SHA1, 6, 1},
+      {",,-30", -1},
+      {",,4294967326", -1},           // 2^32 + 30: must not wrap to 30
+      {",,18446744073709551646", -1},  // 2^64 + 30
+      {",,99999999999999999999999", -1},
+      {"MD5", -1},
+      {"SHA-1", -1},
+      {"SHA1;,8", -1},  // a second ';' belongs to the options
+  };
+  for (const auto &c : cases) {
+    char text[64] = "";
+    if (c.options != nullptr) snprintf(text, sizeof text, "%s", c.options);
+    Entry entry{};
+    int result = parseEntryOptions(c.options != nullptr ? text : nullptr, &entry);
+    EXPECT_EQ(c.result, result) << (c.options ? c.options : "(none)");
+    if (c.result != 0 || result != 0) continue;
+    EXPECT_EQ(c.algorithm, entry.algorithm) << c.options;
+    EXPECT_EQ(c.digits, entry.digits) << c.options;
+    EXPECT_EQ(c.interval, entry.interval) << c.options;
+  }
+}
+
+TEST_F(LoadTest, OptionsThroughTheLoader) {
+  load("a:JBSWY3DP;\n"              // ';' and nothing else: the defaults
+       "b:JBSWY3DP;sha512,8,60\n"
+       "c:JBSWY3DP;8\n"             // invalid
+       "d:JBSWY3DP ; ,7\n");        // blanks before ';' are skipped by the decoder
+  ASSERT_EQ(3, entryTable.count);
+  const Entry &a = entryTable.entries[0];
+  EXPECT_EQ(SHA1, a.algorithm);
+  EXPECT_EQ(6, a.digits);
+  EXPECT_EQ(30, a.interval);
+  const Entry &b = entryTable.entries[1];
+  EXPECT_EQ(SHA512, b.algorithm);
+  EXPECT_EQ(8, b.digits);
+  EXPECT_EQ(60, b.interval);
+  EXPECT_STREQ("d", entryTable.entries[2].name);
+  EXPECT_EQ(7, entryTable.entries[2].digits);
+  EXPECT_STREQ("1 invalid line(s) skipped", statusText);
+}
+
+TEST_F(LoadTest, PlainSecrets) {
+  const std::string bytes64(64, '\x5a');
+  char text64[base32TextSize(64)];
+  base32Encode(reinterpret_cast<const uint8_t *>(bytes64.data()), 64, text64);
+  const std::string bytes65(65, '\x5a');
+  char text65[base32TextSize(65)];
+  base32Encode(reinterpret_cast<const uint8_t *>(bytes65.data()), 65, text65);
+  load("lower:jbsw y3dp-ehpk\t3pxp\n"
+       "upper:JBSWY3DPEHPK3PXP\n"
+       "max:" + std::string(text64) + "\n" +
+       "toolong:" + text65 + "\n" +  // 65 bytes: invalid
+       "single:J\n"                  // no whole byte: invalid
+       "empty:\n"                    // invalid
+       "digit1:JBSW1\n"              // outside the alphabet: invalid
+       "dollar: $JBSWY3DP\n");       // a blank before '$' makes it plain, and '$' invalid
+  ASSERT_EQ(3, entryTable.count);
+  EXPECT_EQ(helloBytes, secretOf(entryTable.entries[0]));
+  EXPECT_EQ(helloBytes, secretOf(entryTable.entries[1]));
+  EXPECT_EQ(bytes64, secretOf(entryTable.entries[2]));
+  EXPECT_STREQ("5 invalid line(s) skipped", statusText);
+}
+
+TEST_F(LoadTest, SealedSecretNeedsAKey) {
+  useKey(0x11);
+  char sealed[sealedTextSize];
+  sealSecret(reinterpret_cast<const uint8_t *>(helloBytes.data()), int(helloBytes.size()), "acct",
+             sealed);
+  const std::string file = "acct:" + std::string(sealed) + ";SHA256\n";
+
+  keyState.encryptionEnabled = 0;
+  load(file);
+  EXPECT_EQ(0, entryTable.count);
+  EXPECT_STREQ("1 invalid line(s) skipped", statusText);
+
+  keyState.encryptionEnabled = 1;
+  load(file);
+  ASSERT_EQ(1, entryTable.count);
+  EXPECT_EQ(helloBytes, secretOf(entryTable.entries[0]));
+  EXPECT_EQ(SHA256, entryTable.entries[0].algorithm);
+  EXPECT_STREQ("", statusText);
+
+  // Another key opens to the same length but other bytes: nothing can tell.
+  useKey(0x22);
+  load(file);
+  ASSERT_EQ(1, entryTable.count);
+  EXPECT_EQ(helloBytes.size(), size_t(entryTable.entries[0].secretLength));
+  EXPECT_NE(helloBytes, secretOf(entryTable.entries[0]));
+}
+
+TEST_F(LoadTest, MissingFileReportsItsPathCutTo70) {
+  const std::string name = "missing/" + std::string(80, 'p');
+  useDataFile(name);
+  loadEntries();
+  EXPECT_EQ(0, entryTable.count);
+  EXPECT_EQ("Cannot open " + path(name).substr(0, 70), std::string(statusText));
+}
+
+TEST_F(LoadTest, DirectoryInsteadOfFileCannotBeOpened) {
+  std::filesystem::create_directory(path("totp.txt"));
+  loadEntries();
+  EXPECT_EQ(0, entryTable.count);
+  EXPECT_EQ("Cannot open " + path("totp.txt"), std::string(statusText));
+}
+
+TEST_F(LoadTest, StatusCountsInvalidLines) {
+  load("a:JBSWY3DP\nbad one\nb:JBSWY3DP\nbad:1\nbad:JBSWY3DP;MD5\nc:JBSWY3DP\n");
+  EXPECT_EQ(3, entryTable.count);
+  EXPECT_STREQ("3 invalid line(s) skipped", statusText);
+}
+
+TEST_F(LoadTest, HundredEntriesAtMost) {
+  std::string file;
+  for (int i = 0; i < 120; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
+  load(file);
+  EXPECT_EQ(100, entryTable.count);
+  EXPECT_STREQ("e99", entryTable.entries[99].name);
+
+  // Reading stops at the 100th entry: a bad line after it is never seen.
+  file.clear();
+  for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
+  load(file + "bad line\n");
+  EXPECT_EQ(100, entryTable.count);
+  EXPECT_STREQ("", statusText);
+}
+
+TEST_F(LoadTest, LineNumbersAndHashes) {
+  load("# one\n\n  \n#four\nfifth:JBSWY3DP  \t\r\nbad\x1A" "seventh:JBSWY3DP\n");
+  ASSERT_EQ(2, entryTable.count);
+  EXPECT_EQ(5, entryTable.entries[0].lineNumber);
+  EXPECT_EQ(lineHashOf("fifth:JBSWY3DP"), entryTable.entries[0].lineHash);
+  // 0x1A inside a line splits it: the text after it is line 7.
+  EXPECT_EQ(7, entryTable.entries[1].lineNumber);
+  EXPECT_EQ(lineHashOf("seventh:JBSWY3DP"), entryTable.entries[1].lineHash);
+}
+
+TEST_F(LoadTest, LfAndCrLfFilesLoadAlike) {
+  const std::string lf = "# c\na:JBSWY3DP\n\nb:JBSWY3DPEE;,8 \n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? "\r\n"s : std::string(1, c);
+  load(lf);
+  EntryTable fromLf = entryTable;
+  load(crlf);
+  ASSERT_EQ(2, entryTable.count);
+  EXPECT_EQ(0, memcmp(&fromLf, &entryTable, sizeof entryTable));
+}
+
+TEST_F(LoadTest, EndOfFileByteAtLineStartHidesTheRest) {
+  load("a:JBSWY3DP\n\x1A" "b:JBSWY3DP\nbad\n");
+  EXPECT_EQ(1, entryTable.count);
+  EXPECT_STREQ("", statusText);
+}
+
+TEST_F(LoadTest, LinesAreJudgedByTheir511FirstCharacters) {
+  // The 'x' at the end is a non-empty fourth option piece: seen, it makes the line invalid.
+  auto line = [](size_t length) {
+    std::string head = "n:JBSWY3DP;";
+    return head + std::string(length - head.size() - 1, ',') + "x";
+  };
+  load(line(511) + "\n");
+  EXPECT_EQ(0, entryTable.count);
+  load(line(512) + "\n" + "after:JBSWY3DP\n");
+  ASSERT_EQ(2, entryTable.count);
+  EXPECT_EQ(lineHashOf(line(512).substr(0, 511).c_str()), entryTable.entries[0].lineHash);
+  EXPECT_EQ(2, entryTable.entries[1].lineNumber);  // the rest of the long line is skipped
+}
+
+TEST_F(LoadTest, NulInsideALineEndsItsText) {
+  load("a:JBSWY3DP\0;MD5\n"s);
+  ASSERT_EQ(1, entryTable.count);
+  EXPECT_EQ(lineHashOf("a:JBSWY3DP"), entryTable.entries[0].lineHash);
+}
+
+// --- the key-derivation header
+
+// 16 bytes 00..0f in base32 (26 characters) and 15 bytes 00..0e (24 characters).
+const char salt16[] = "AAAQEAYEAUDAOCAJBIFQYDIOB4";
+const char salt15[] = "AAAQEAYEAUDAOCAJBIFQYDIO";
+
+using KdfHeaderTest = StoreTest;
+
+TEST_F(KdfHeaderTest, Table) {
+  const std::string s = salt16;
+  const struct {
+    std::string file;
+    int found;
+    uint32_t iterations;
+  } cases[] = {
+      {"#KDF 100000 " + s + "\r\n", 1, 100000},
+      {"a:JBSWY3DP\n#KDF 5 " + s + "\n", 1, 5},            // its place does not matter
+      {"#KDF 7 " + s + "\n#KDF 9 " + s + "\n", 1, 7},      // the first valid one wins
+      {"#KDF 0 " + s + "\n#KDF 9 " + s + "\n", 1, 9},
+      {"#KDF 10000001 " + s + "\n#KDF 9 " + s + "\n", 1, 9},
+      {"#KDF 10000000 " + s + "\n", 1, 10000000},
+      {"#KDF 3 " + std::string(salt15) + "\n#KDF 9 " + s + "\n", 1, 9},
+      {"#KDF 3 " + s + "A\n", 1, 3},                        // 27 characters still give 16 bytes
+      {"#KDF 3 " + s + "AA\n", 0, 0},                       // 17 bytes
+      {"#KDF \t +3 " + s + "\n", 1, 3},                     // white space and a sign before it
+      {"#KDF 3\t" + s + "\n", 0, 0},                        // a tab after the number
+      {"#KDF 3 \t" + s + " \n", 1, 3},                      // blanks around the salt
+      {" #KDF 3 " + s + "\n", 0, 0},                        // a blank before: a comment
+      {"#KDF3 " + s + "\n", 0, 0},
+      {"#kdf 3 " + s + "\n", 0, 0},
+      {"#KDF -3 " + s + "\n", 0, 0},
+      {"#KDF 4294967297 " + s + "\n", 0, 0},                // 2^32 + 1 must not wrap to 1
+      {"#KDF 99999999999999999999999 " + s + "\n", 0, 0},
+      {"#KDF x3 " + s + "\n", 0, 0},
+      {"#KDF 3 " + s + "!\n", 0, 0},
+      {"#KDF 3 " + s + "\n", 1, 3},
+  };
+  for (const auto &c : cases) {
+    write("totp.txt", c.file);
+    keyState = {};
+    keyState.kdfIterations = 42;
+    EXPECT_EQ(c.found, readKdfHeader()) << c.file;
+    if (c.found) {
+      EXPECT_EQ(c.iterations, keyState.kdfIterations) << c.file;
+      for (int i = 0; i < 16; i++) EXPECT_EQ(i, keyState.kdfSalt[i]) << c.file;
+    } else {
+      EXPECT_EQ(42u, keyState.kdfIterations) << c.file;  // untouched
+      for (int i = 0; i < 16; i++) EXPECT_EQ(0, keyState.kdfSalt[i]) << c.file;
+    }
+  }
+}
+
+TEST_F(KdfHeaderTest, MissingFileHasNoHeader) {
+  EXPECT_EQ(0, readKdfHeader());
+}
+
+}  // namespace
