@@ -1,4 +1,4 @@
-// Secure wipe of key material (Overview, "Shared types and helpers").
+// Secure wipe of key material.
 #include "otp/wipe.h"
 
 #include <string.h>

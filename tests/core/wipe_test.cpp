@@ -1,4 +1,4 @@
-// wipeBytes (Overview, "Shared types and helpers").
+// wipeBytes.
 #include <cstdint>
 #include <cstring>
 
