@@ -1,21 +1,60 @@
 // PBKDF2 of RFC 8018, section 5.2, with HMAC-SHA256 and dkLen = 32: only T_1 is needed.
+//
+// The password is the HMAC key of every iteration, so its inner and outer states are compressed
+// once; each further iteration is then two compressions of U padded as the tail of a 96-byte
+// message, on the fastest kernels this CPU has. The keys are those of one hmac() per iteration.
 #include "vault/pbkdf2.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "otp/hash.h"
 #include "otp/hmac.h"
+#include "otp/sha256_dispatch.h"
 #include "otp/wipe.h"
 
 namespace {
-constexpr size_t maxSaltLength = 60;  // salt and block index fill one 64-byte HMAC block
+constexpr size_t maxSaltLength = 60;      // salt and block index fill one 64-byte HMAC block
+constexpr size_t maxPasswordLength = 64;  // one SHA-256 block: the key is never hashed first
+
+void loadWords(const uint8_t bytes[32], uint32_t words[8]) {
+  for (int i = 0; i < 8; i++)
+    words[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 |
+               uint32_t(bytes[4 * i + 2]) << 8 | uint32_t(bytes[4 * i + 3]);
 }
+
+void storeWords(const uint32_t words[8], uint8_t bytes[32]) {
+  for (int i = 0; i < 8; i++) {
+    bytes[4 * i] = uint8_t(words[i] >> 24);
+    bytes[4 * i + 1] = uint8_t(words[i] >> 16);
+    bytes[4 * i + 2] = uint8_t(words[i] >> 8);
+    bytes[4 * i + 3] = uint8_t(words[i]);
+  }
+}
+
+// The kernels may spill state words into their stack frames, which lie below this caller's
+// frame just as this function's does; overwrite that stretch once they have returned.
+__attribute__((noinline)) void wipeStackBelow() {
+  uint8_t area[1024];
+  wipeBytes(area, sizeof area);
+}
+}  // namespace
 
 void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength,
                       const uint8_t *salt, size_t saltLength,
                       uint32_t iterations, uint8_t key[32]) {
   // A longer salt would overrun the block; callers pass 16 bytes, so cutting it is only a guard.
   if (saltLength > maxSaltLength) saltLength = maxSaltLength;
+  // A longer password is outside the interface; hmac() refuses it with a zero MAC, which made
+  // every U and so the key zero. Keep that.
+  assert(passwordLength <= maxPasswordLength && "pbkdf2HmacSha256: password longer than a block");
+  if (passwordLength > maxPasswordLength) {
+    memset(key, 0, 32);
+    return;
+  }
+  // Chosen once: nothing inside the loop asks which kernels run.
+  const Sha256Kernels &kernels = sha256Kernels();
+
   uint8_t saltBlock[maxSaltLength + 4];  // S || INT(1); public, not wiped
   if (saltLength > 0) memcpy(saltBlock, salt, saltLength);
   saltBlock[saltLength] = 0;
@@ -23,15 +62,23 @@ void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength,
   saltBlock[saltLength + 2] = 0;
   saltBlock[saltLength + 3] = 1;
 
-  uint8_t u[32];
-  uint8_t t[32];
-  hmac(SHA256, password, passwordLength, saltBlock, saltLength + 4, u);
+  // U_1 has a message of its own length; it is hashed once, the plain way.
+  uint8_t u1[32];
+  hmac(SHA256, password, passwordLength, saltBlock, saltLength + 4, u1);
+
+  uint32_t u[8];
+  uint32_t t[8];
+  loadWords(u1, u);
   memcpy(t, u, sizeof t);
-  for (uint32_t i = 1; i < iterations; i++) {  // U_2 .. U_c
-    hmac(SHA256, password, passwordLength, u, sizeof u, u);  // in place over U_{i-1}
-    for (int j = 0; j < 32; j++) t[j] ^= u[j];
+  if (iterations > 1) {  // U_2 .. U_c
+    Sha256HmacStates states;
+    sha256HmacPrepare(kernels, password, uint32_t(passwordLength), states);
+    kernels.hmacRounds(states, u, t, iterations - 1);
+    wipeBytes(&states, sizeof states);
+    wipeStackBelow();
   }
-  memcpy(key, t, sizeof t);
+  storeWords(t, key);
+  wipeBytes(u1, sizeof u1);
   wipeBytes(u, sizeof u);
   wipeBytes(t, sizeof t);
 }

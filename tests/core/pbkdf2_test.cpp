@@ -1,8 +1,13 @@
-// PBKDF2-HMAC-SHA256 with a 32-byte output: published vectors and OpenSSL as a reference.
+// PBKDF2-HMAC-SHA256 with a 32-byte output: published vectors, OpenSSL and the plain design (one
+// hmac() per iteration) as references, on the path this CPU takes and on the portable path.
 #include "vault/pbkdf2.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+
+#include "otp/hash.h"
+#include "otp/hmac.h"
+#include "otp/sha256_dispatch.h"
 
 #include <cstring>
 #include <random>
@@ -40,7 +45,15 @@ const Vector vectors[] = {
      "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
 };
 
-TEST(Pbkdf2HmacSha256, PublishedVectors) {
+// Each test runs as dispatched (the SHA extensions where present) and with the portable kernels
+// forced, so both are checked on every run whatever the CPU.
+class Pbkdf2HmacSha256 : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { forcePortableSha256(GetParam()); }
+  void TearDown() override { forcePortableSha256(false); }
+};
+
+TEST_P(Pbkdf2HmacSha256, PublishedVectors) {
   for (const Vector &vector : vectors) {
     uint8_t key[32];
     pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(vector.password), strlen(vector.password),
@@ -51,11 +64,11 @@ TEST(Pbkdf2HmacSha256, PublishedVectors) {
   }
 }
 
-TEST(Pbkdf2HmacSha256, MatchesOpenSslForRandomInputs) {
+TEST_P(Pbkdf2HmacSha256, MatchesOpenSslForRandomInputs) {
   std::mt19937 random(8018);
   for (int round = 0; round < 400; round++) {
-    uint8_t password[63], salt[60], ours[32], theirs[32];
-    size_t passwordLength = size_t(round % 64);
+    uint8_t password[64], salt[60], ours[32], theirs[32];
+    size_t passwordLength = size_t(round % 65);
     size_t saltLength = size_t(random() % 61);
     uint32_t iterations = 1 + uint32_t(random() % 50);
     for (uint8_t &byte : password) byte = uint8_t(random());
@@ -69,5 +82,42 @@ TEST(Pbkdf2HmacSha256, MatchesOpenSslForRandomInputs) {
                                               << " iterations";
   }
 }
+
+// The design this derivation replaced: hmac() hashes both key blocks afresh every iteration.
+void plainPbkdf2(const uint8_t *password, size_t passwordLength, const uint8_t *salt,
+                 size_t saltLength, uint32_t iterations, uint8_t key[32]) {
+  uint8_t block[64];
+  memcpy(block, salt, saltLength);
+  memcpy(block + saltLength, "\0\0\0\1", 4);
+  uint8_t u[32];
+  hmac(SHA256, password, passwordLength, block, saltLength + 4, u);
+  memcpy(key, u, sizeof u);
+  for (uint32_t i = 1; i < iterations; i++) {
+    hmac(SHA256, password, passwordLength, u, sizeof u, u);
+    for (int j = 0; j < 32; j++) key[j] ^= u[j];
+  }
+}
+
+TEST_P(Pbkdf2HmacSha256, GivesTheKeysOfThePlainDesign) {
+  std::mt19937 random(2104);
+  const uint32_t counts[] = {1, 2, 3, 1000};
+  const size_t passwordLengths[] = {0, 1, 16, 63, 64};
+  for (uint32_t iterations : counts) {
+    for (size_t passwordLength : passwordLengths) {
+      uint8_t password[64], salt[16], ours[32], plain[32];
+      for (uint8_t &byte : password) byte = uint8_t(random());
+      for (uint8_t &byte : salt) byte = uint8_t(random());
+      pbkdf2HmacSha256(password, passwordLength, salt, sizeof salt, iterations, ours);
+      plainPbkdf2(password, passwordLength, salt, sizeof salt, iterations, plain);
+      ASSERT_EQ(hex(plain, 32), hex(ours, 32))
+          << "password " << passwordLength << " bytes, " << iterations << " iterations";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2HmacSha256, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "portable" : "dispatched");
+                         });
 
 }  // namespace
