@@ -2,6 +2,7 @@
 // SHA-256 compressions chosen at run time: the x86 SHA extensions where the CPU has them, the
 // portable code everywhere else. A caller fetches the kernels once and keeps them for its whole
 // loop, so the choice costs nothing per compression.
+#include <cstddef>
 #include <cstdint>
 
 // The HMAC-SHA256 states of one key (RFC 2104): the compression of the key block XOR 0x36
@@ -35,5 +36,5 @@ void forcePortableSha256(bool force);
 const Sha256Kernels &sha256Kernels();
 
 // Builds the HMAC states of a key of at most 64 bytes with the given block function.
-void sha256HmacPrepare(const Sha256Kernels &kernels, const uint8_t *key, uint32_t keyLength,
+void sha256HmacPrepare(const Sha256Kernels &kernels, const uint8_t *key, size_t keyLength,
                        Sha256HmacStates &states);

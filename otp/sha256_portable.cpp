@@ -101,7 +101,7 @@ void hmacRoundsPortable(const Sha256HmacStates &states, uint32_t u[8], uint32_t 
 
 const Sha256Kernels sha256PortableKernels = {sha256Block, hmacRoundsPortable};
 
-void sha256HmacPrepare(const Sha256Kernels &kernels, const uint8_t *key, uint32_t keyLength,
+void sha256HmacPrepare(const Sha256Kernels &kernels, const uint8_t *key, size_t keyLength,
                        Sha256HmacStates &states)
 {
     // RFC 2104: a key of at most one block is zero-filled to the block, never hashed.

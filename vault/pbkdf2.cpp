@@ -72,7 +72,7 @@ void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength,
   memcpy(t, u, sizeof t);
   if (iterations > 1) {  // U_2 .. U_c
     Sha256HmacStates states;
-    sha256HmacPrepare(kernels, password, uint32_t(passwordLength), states);
+    sha256HmacPrepare(kernels, password, passwordLength, states);
     kernels.hmacRounds(states, u, t, iterations - 1);
     wipeBytes(&states, sizeof states);
     wipeStackBelow();

@@ -87,7 +87,7 @@ TEST_P(KernelPath, HmacRoundsEqualHmacCalls)
                 byte = uint8_t(random());
 
             Sha256HmacStates states;
-            sha256HmacPrepare(kernels(), key, uint32_t(keyLength), states);
+            sha256HmacPrepare(kernels(), key, keyLength, states);
             uint32_t uWords[8], tWords[8];
             for (int i = 0; i < 8; ++i) {
                 uWords[i] = uint32_t(u[4 * i]) << 24 | uint32_t(u[4 * i + 1]) << 16 |
