@@ -37,10 +37,16 @@ int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, 
                          uint8_t secret[64]) {
   if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return 0;
   if (line[*start] != '$') return 0;
-  char after = line[*end];
-  line[*end] = '\0';  // the field alone
+  // The loader reads a field that runs to the line's end without its trailing blanks, CR and
+  // LF (a CR can stay there from a CR CR pair); read it the same way, or a secret the loader
+  // could open would stay sealed under the key that goes away.
+  size_t fieldEnd = *end;
+  if (line[*end] == '\0')
+    while (fieldEnd > *start && strchr(" \t\r\n", line[fieldEnd - 1]) != nullptr) fieldEnd--;
+  char after = line[fieldEnd];
+  line[fieldEnd] = '\0';  // the field alone
   int n = openSealedSecretWith(previousKey, line + *start, secret);
-  line[*end] = after;
+  line[fieldEnd] = after;
   return n >= 1 && n <= 64 ? n : 0;
 }
 

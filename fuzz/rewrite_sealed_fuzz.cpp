@@ -1,0 +1,187 @@
+// rewriteAllSealed on arbitrary files, as a password change runs it: the file is loaded under
+// the old key (or none), then sealed anew under a new one. Checked against the file as a list
+// of lines: a new header comes first and every other "#KDF " line goes; each line of a table
+// entry keeps its name part and options part byte for byte, and its new sealed text opens with
+// the new key to the table's secret; a line outside the table whose sealed secret opened with
+// the old key now opens with the new key to the same bytes; every other line comes back byte
+// for byte with CR LF; no two new nonces are equal. After a failure the file is untouched.
+//
+// Input: one control byte, then the file's bytes.
+//   bit 0: the file was loaded with a key (which is then handed over as the previous key);
+//   bit 1: another program inserts a comment at the top between the load and the rewrite;
+//   bit 2: another program removes the file between the load and the rewrite.
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "otp/base32.h"
+#include "store/entry.h"
+#include "store/load.h"
+#include "store/rewrite.h"
+#include "vault/master_key.h"
+
+namespace {
+constexpr size_t rewriteLineLimit = 4095;
+constexpr uint32_t newIterations = 100000;
+
+struct Keys {
+  uint8_t previous[32], next[32], salt[16];
+};
+
+// Where a line's secret field lies, as the rewrite replaces it: after the last ':' of the
+// line's text up to the first ';' after it, or to the end of that text.
+struct Field {
+  size_t start = 0, end = 0;
+  bool found = false;
+};
+
+Field fieldOf(const std::string &line) {
+  std::string text = fuzz::cText(line);
+  Field f;
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return f;
+  size_t semicolon = text.find(';', colon + 1);
+  f.start = colon + 1;
+  f.end = semicolon == std::string::npos ? text.size() : semicolon;
+  f.found = true;
+  return f;
+}
+
+// The sealed secret of a line outside the table, opened with the previous key the way the
+// loader reads a field (at the line's end, its trailing blanks, CR and LF do not count); 0
+// when there is none.
+int openOutside(const std::string &line, const uint8_t key[32], uint8_t secret[64]) {
+  std::string text = fuzz::cText(line);
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos || text[first] == '#') return 0;
+  Field f = fieldOf(line);
+  if (!f.found) return 0;
+  std::string field = text.substr(f.start, f.end - f.start);
+  if (f.end == text.size())
+    while (!field.empty() && strchr(" \t\r\n", field.back()) != nullptr) field.pop_back();
+  if (field.empty() || field[0] != '$') return 0;
+  int n = openSealedSecretWith(key, field.c_str(), secret);
+  return n >= 1 && n <= 64 ? n : 0;
+}
+
+int modelResult(const std::vector<std::string> &lines, bool present) {
+  if (!present) return entryTable.count > 0 ? fileChanged : ok;
+  int k = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    const std::string &line = lines[i];
+    if (line.size() > rewriteLineLimit) return lineTooLong;
+    if (line.compare(0, 5, "#KDF ") == 0) continue;
+    if (k < entryTable.count && entryTable.entries[k].lineNumber == int32_t(i + 1)) {
+      if (fuzz::modelHash(line) != entryTable.entries[k].lineHash || !fieldOf(line).found) return fileChanged;
+      k++;
+    }
+  }
+  return k < entryTable.count ? fileChanged : ok;
+}
+
+// The output line must be the input line with only its secret field replaced by a sealed text
+// that opens with the new key to secret.
+void checkResealed(const std::string &in, const std::string &out, const uint8_t *secret, int n,
+                   const Keys &keys, std::set<std::string> *nonces) {
+  Field f = fieldOf(in);
+  std::string prefix = in.substr(0, f.start), suffix = in.substr(f.end);
+  FUZZ_CHECK(out.size() > prefix.size() + suffix.size());
+  FUZZ_CHECK(out.compare(0, prefix.size(), prefix) == 0);
+  FUZZ_CHECK(out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0);
+  std::string sealed = out.substr(prefix.size(), out.size() - prefix.size() - suffix.size());
+  FUZZ_CHECK(sealed[0] == '$');
+  FUZZ_CHECK(sealed.size() == size_t(base32TextSize(12 + n)));  // "$" and the canonical text
+  FUZZ_CHECK(strspn(sealed.c_str() + 1, base32Alphabet) == sealed.size() - 1);
+  uint8_t opened[64];
+  FUZZ_CHECK(openSealedSecretWith(keys.next, sealed.c_str(), opened) == n);
+  FUZZ_CHECK(memcmp(opened, secret, size_t(n)) == 0);
+  uint8_t raw[80];
+  FUZZ_CHECK(base32Decode(sealed.c_str() + 1, raw, sizeof raw) == 12 + n);
+  FUZZ_CHECK(nonces->insert(std::string(reinterpret_cast<char *>(raw), 12)).second);
+}
+
+void checkOutput(const std::vector<std::string> &lines, const std::string &after, bool previous,
+                 const Keys &keys) {
+  // Every written line ends with CR LF, and no line the rewrite writes holds a LF.
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t lf; (lf = after.find('\n', start)) != std::string::npos; start = lf + 1) {
+    FUZZ_CHECK(lf > start && after[lf - 1] == '\r');
+    out.push_back(after.substr(start, lf - 1 - start));
+  }
+  FUZZ_CHECK(start == after.size());
+  char header[64];
+  char salt[base32TextSize(16)];
+  base32Encode(keys.salt, 16, salt);
+  snprintf(header, sizeof header, "#KDF %lu %s", static_cast<unsigned long>(newIterations), salt);
+  FUZZ_CHECK(!out.empty() && out[0] == header);
+
+  std::set<std::string> nonces;
+  size_t o = 1;
+  int k = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    const std::string &line = lines[i];
+    if (line.compare(0, 5, "#KDF ") == 0) continue;
+    FUZZ_CHECK(o < out.size());
+    uint8_t secret[64];
+    int n = 0;
+    if (k < entryTable.count && entryTable.entries[k].lineNumber == int32_t(i + 1)) {
+      const Entry &e = entryTable.entries[k++];
+      checkResealed(line, out[o], e.secret, e.secretLength, keys, &nonces);
+    } else if (previous && (n = openOutside(line, keys.previous, secret)) > 0) {
+      checkResealed(line, out[o], secret, n, keys, &nonces);
+    } else {
+      FUZZ_CHECK(out[o] == line);
+    }
+    o++;
+  }
+  FUZZ_CHECK(o == out.size());
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1 || size > 65536) return 0;
+  bool previous = data[0] & 1, inserted = data[0] & 2, removed = data[0] & 4;
+  std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+  Keys keys;
+  for (int i = 0; i < 32; i++) keys.previous[i] = uint8_t(i * 7 + 1), keys.next[i] = uint8_t(0xC3 ^ i * 13);
+  for (int i = 0; i < 16; i++) keys.salt[i] = uint8_t(i * 29 + 5);
+
+  std::string entryPath = fuzz::useEntryFile("totp.txt");
+  std::string tempPath = fuzz::scratchDirectory() + "/totp.$$$";
+  fuzz::writeFile(entryPath, bytes);
+  keyState = {};
+  if (previous) {
+    memcpy(keyState.masterKey, keys.previous, 32);
+    keyState.encryptionEnabled = 1;
+  }
+  loadEntries();
+
+  if (inserted) bytes = "# edited elsewhere\n" + bytes;
+  if (removed) unlink(entryPath.c_str());
+  else if (inserted) fuzz::writeFile(entryPath, bytes);
+  std::vector<std::string> lines = removed ? std::vector<std::string>{} : fuzz::modelLines(bytes);
+
+  // The password change's new state.
+  memcpy(keyState.masterKey, keys.next, 32);
+  memcpy(keyState.kdfSalt, keys.salt, 16);
+  keyState.kdfIterations = newIterations;
+  keyState.encryptionEnabled = 1;
+  int rc = rewriteAllSealed(previous ? keys.previous : nullptr);
+  FUZZ_CHECK(rc == modelResult(lines, !removed));
+  FUZZ_CHECK(!fuzz::exists(tempPath));
+
+  std::string after;
+  bool present = fuzz::readFile(entryPath, &after);
+  if (rc != ok) {
+    FUZZ_CHECK(present == !removed);
+    if (present) FUZZ_CHECK(after == bytes);
+    return 0;
+  }
+  FUZZ_CHECK(present);
+  checkOutput(lines, after, previous, keys);
+  return 0;
+}
