@@ -6,7 +6,8 @@ packages=(g++ cmake ninja-build pkg-config
           qt6-base-dev fonts-dejavu-core
           libgtest-dev libbenchmark-dev
           libssl-dev oathtool
-          xvfb xauth xdotool xclip)
+          xvfb xauth xdotool xclip
+          clang libclang-rt-14-dev strace)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,270 @@
+// Makes every way a rewrite can fail on the system happen for real, to each rewrite (append,
+// modify and delete through rewriteLine; a password change through rewriteAllSealed), by
+// running tests/tools/rewrite_driver under strace's fault injection or a file size limit, or
+// with something planted at the temporary file's path. After every fault: the right result and
+// message; the entry file's bytes, permission bits and inode unchanged; the temporary file gone,
+// except after replaceFailed, where it holds the complete changed content.
+//
+// Runs as root in CI, where permission bits make nothing fail: hence the injected faults.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/rewrite.h"
+#include "tools/file_meaning.h"
+
+namespace {
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Finished {
+  int status = -1;
+  std::string output;
+};
+
+// Runs argv with standard output captured; fileSizeLimit > 0 sets RLIMIT_FSIZE in the child,
+// with SIGXFSZ ignored so that a write past it fails with EFBIG instead of killing it.
+Finished run(const std::vector<std::string> &argv, rlim_t fileSizeLimit = 0) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    if (fileSizeLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Finished result;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(out[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, size_t(n));
+  close(out[0]);
+  waitpid(pid, &result.status, 0);
+  return result;
+}
+
+bool haveStrace() { return run({"strace", "-V"}).status == 0; }
+
+// A file of a few pages, so that the copy takes several writes and reads.
+std::string entryFileContent(bool sealedHeader) {
+  std::string text = "# accounts\r\n";
+  for (int i = 0; i < 300; i++) text += "account " + std::to_string(i) + ":GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA256,8,60\r\n";
+  // Past the 100th entry: a password change must seal these too (none are sealed here, so
+  // the plain ones stay as they are).
+  return sealedHeader ? "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n" + text : text;
+}
+
+struct Operation {
+  const char *name;
+  std::vector<std::string> arguments;  // after the driver's FILE argument
+  bool sealedFile;                      // deterministic output for rewriteLine only
+};
+
+const Operation operations[] = {
+    {"append", {"append", "new account:MZXW6YTBOI"}, false},
+    {"modify", {"modify", "3", "changed account:MZXW6YTBOI;SHA512"}, false},
+    {"delete", {"delete", "5"}, false},
+    {"password change", {"reseal"}, true},
+};
+
+class RewriteFaultsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!haveStrace()) GTEST_SKIP() << "strace is missing; tools/deps.sh installs it";
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-faults-XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    dir = pattern;
+    entry = dir + "/totp.txt";
+    temp = dir + "/totp.$$$";
+  }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+  }
+
+  // A fresh entry file with permission bits of its own; returns its inode.
+  ino_t prepare(const Operation &op) {
+    std::error_code error;
+    std::filesystem::remove_all(temp, error);
+    original = entryFileContent(op.sealedFile);
+    std::ofstream(entry, std::ios::binary | std::ios::trunc) << original;
+    chmod(entry.c_str(), 0640);
+    struct stat status{};
+    stat(entry.c_str(), &status);
+    return status.st_ino;
+  }
+
+  std::vector<std::string> driver(const Operation &op) {
+    std::vector<std::string> argv = {REWRITE_DRIVER, entry};
+    argv.insert(argv.end(), op.arguments.begin(), op.arguments.end());
+    return argv;
+  }
+
+  // What the operation makes without a fault; how often the entry file is opened and read
+  // before the rewrite opens it (the header reader and the load come first), and how many
+  // writes the copy takes.
+  struct Clean {
+    std::string content;
+    int readsBeforeRewrite = 0, opensBeforeRewrite = -1, writes = 0;
+  };
+  Clean cleanRun(const Operation &op) {
+    prepare(op);
+    std::string trace = dir + "/trace";
+    std::vector<std::string> argv = {"strace", "-qq", "-o", trace, "-P", entry, "-P", temp,
+                                     "-e", "trace=openat,open,read,write"};
+    auto rest = driver(op);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    Finished r = run(argv);
+    EXPECT_EQ("result 0\nmessage \n", r.output);
+    Clean clean;
+    clean.content = readFile(entry);
+    std::istringstream lines(readFile(trace));
+    int reads = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("open") != std::string::npos && line.find(entry) != std::string::npos) {
+        clean.readsBeforeRewrite = reads;
+        clean.opensBeforeRewrite++;
+      }
+      if (line.rfind("read(", 0) == 0) reads++;
+      if (line.rfind("write(", 0) == 0) clean.writes++;
+    }
+    unlink(trace.c_str());
+    return clean;
+  }
+
+  std::string dir, entry, temp, original;
+};
+
+// One way to fail: what it does to the run, and the result it must give.
+struct Fault {
+  const char *name;
+  int result;
+  // strace arguments (empty: no strace); {} placeholders: $E entry, $T temporary file,
+  // $R the first read of the entry file by the rewrite + offset, $W the last write.
+  std::vector<std::string> strace;
+  rlim_t fileSizeLimit;
+  const char *planted;  // "directory" or "link" at the temporary file's path, or nullptr
+};
+
+const Fault faults[] = {
+    {"a directory at the temporary file's path", writeFailed, {}, 0, "directory"},
+    {"a symbolic link at the temporary file's path", writeFailed, {}, 0, "link"},
+    {"a file size limit (EFBIG)", writeFailed, {}, 2048, nullptr},
+    {"ENOSPC at the first write", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=1"}, 0, nullptr},
+    {"ENOSPC at the last write, from the flush", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=$W"}, 0, nullptr},
+    {"EIO from fsync", writeFailed, {"-P", "$T", "-e", "inject=fsync,fdatasync:error=EIO:when=1"}, 0, nullptr},
+    {"EIO from close", writeFailed, {"-P", "$T", "-e", "inject=close:error=EIO"}, 0, nullptr},
+    {"EXDEV from rename", replaceFailed, {"-e", "inject=rename,renameat,renameat2:error=EXDEV"}, 0, nullptr},
+    {"EACCES opening the entry file", readFailed, {"-P", "$E", "-e", "inject=openat:error=EACCES:when=$O"}, 0, nullptr},
+    {"EIO reading the entry file midway", readFailed, {"-P", "$E", "-e", "inject=read:error=EIO:when=$R"}, 0, nullptr},
+};
+
+std::string expand(std::string text, const std::string &entry, const std::string &temp, int read, int write, int open) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"$E", entry}, {"$T", temp},
+                            {"$R", std::to_string(read)}, {"$W", std::to_string(write)}, {"$O", std::to_string(open)}}) {
+    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+std::string messageOf(int result, const std::string &entry, const std::string &temp) {
+  switch (result) {
+    case ok: return "";
+    case replaceFailed: return "Could not replace " + entry + ". The changed file is " + temp + ".";
+    case readFailed: return "Could not read " + entry + ".";
+    default: return "Could not write the file.";
+  }
+}
+
+TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
+  int injected = 0;
+  for (const Operation &op : operations) {
+    Clean clean = cleanRun(op);
+    ASSERT_GT(clean.writes, 2) << op.name << ": the copy should take several writes";
+    for (const Fault &fault : faults) {
+      SCOPED_TRACE(std::string(op.name) + ", " + fault.name);
+      ino_t inode = prepare(op);
+      std::string victim = dir + "/victim";
+      if (fault.planted != nullptr) {
+        std::ofstream(victim) << "not to be touched\n";
+        if (std::string(fault.planted) == "directory")
+          ASSERT_EQ(0, mkdir(temp.c_str(), 0700));
+        else
+          ASSERT_EQ(0, symlink(victim.c_str(), temp.c_str()));
+      }
+      std::vector<std::string> argv;
+      if (!fault.strace.empty()) {
+        argv = {"strace", "-qq", "-o", "/dev/null"};
+        for (const std::string &a : fault.strace)
+          argv.push_back(expand(a, entry, temp, clean.readsBeforeRewrite + 2, clean.writes, clean.opensBeforeRewrite + 1));
+      }
+      auto rest = driver(op);
+      argv.insert(argv.end(), rest.begin(), rest.end());
+      Finished r = run(argv, fault.fileSizeLimit);
+      injected++;
+
+      EXPECT_EQ(0, r.status);
+      EXPECT_EQ("result " + std::to_string(fault.result) + "\nmessage " + messageOf(fault.result, entry, temp) + "\n", r.output);
+      struct stat status{};
+      ASSERT_EQ(0, lstat(entry.c_str(), &status));
+      EXPECT_EQ(inode, status.st_ino) << "the entry file was replaced";
+      EXPECT_EQ(0640u, status.st_mode & 07777);
+      EXPECT_TRUE(readFile(entry) == original) << "the entry file changed";
+
+      struct stat tempStatus{};
+      bool tempThere = lstat(temp.c_str(), &tempStatus) == 0;
+      if (fault.planted != nullptr) {
+        // Neither followed nor removed: the planted path is as it was, the file behind the
+        // link untouched.
+        ASSERT_TRUE(tempThere);
+        EXPECT_EQ(std::string(fault.planted) == "directory", S_ISDIR(tempStatus.st_mode));
+        EXPECT_EQ("not to be touched\n", readFile(victim));
+        EXPECT_TRUE(std::filesystem::is_directory(temp) ? std::filesystem::is_empty(temp) : true);
+      } else if (fault.result == replaceFailed) {
+        ASSERT_TRUE(tempThere);
+        EXPECT_EQ(0640u, tempStatus.st_mode & 07777);
+        std::string changed = readFile(temp);
+        if (op.sealedFile)
+          EXPECT_EQ(filemeaning::meaningOf(clean.content), filemeaning::meaningOf(changed));
+        else
+          EXPECT_TRUE(changed == clean.content) << "the temporary file does not hold the changed content";
+      } else {
+        EXPECT_FALSE(tempThere) << "the temporary file stayed";
+      }
+      std::error_code error;
+      std::filesystem::remove_all(temp, error);
+      unlink(victim.c_str());
+    }
+  }
+  printf("fault injection: %d faults injected into %zu rewrites, none lost or changed the file\n",
+         injected, std::size(operations));
+}
+
+}  // namespace
