@@ -18,3 +18,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRIN_SANITIZE=ON 
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing, each target for a bounded time"
+# clang's libFuzzer with the address and undefined-behaviour sanitizers; the corpus replays
+# already ran among the tests above.
+bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
