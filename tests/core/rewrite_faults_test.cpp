@@ -263,8 +263,9 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       unlink(victim.c_str());
     }
   }
-  printf("fault injection: %d faults injected into %zu rewrites, none lost or changed the file\n",
-         injected, std::size(operations));
+  printf("fault injection: %d faults injected (%zu kinds, each into append, modify, delete and a "
+         "password change), none lost or changed the entry file\n",
+         injected, std::size(faults));
 }
 
 }  // namespace
