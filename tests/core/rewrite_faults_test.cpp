@@ -70,7 +70,8 @@ Finished run(const std::vector<std::string> &argv, rlim_t fileSizeLimit = 0) {
   return result;
 }
 
-bool haveStrace() { return run({"strace", "-V"}).status == 0; }
+// strace installed, and allowed to trace here.
+bool haveStrace() { return run({"strace", "-qq", "-o", "/dev/null", "true"}).status == 0; }
 
 // A file of a few pages, so that the copy takes several writes and reads.
 std::string entryFileContent(bool sealedHeader) {
@@ -97,7 +98,7 @@ const Operation operations[] = {
 class RewriteFaultsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!haveStrace()) GTEST_SKIP() << "strace is missing; tools/deps.sh installs it";
+    if (!haveStrace()) GTEST_SKIP() << "strace is missing or may not trace; tools/deps.sh installs it";
     std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-faults-XXXXXX").string();
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
