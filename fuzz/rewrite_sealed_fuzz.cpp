@@ -67,6 +67,28 @@ int openOutside(const std::string &line, const uint8_t key[32], uint8_t secret[6
   return n >= 1 && n <= 64 ? n : 0;
 }
 
+// A plain secret on a line after the last entry of a full table, read as the loader would
+// take it (valid options, 1 to 64 bytes); 0 when the line is no such entry.
+int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
+  std::string text = fuzz::cText(line);
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos || text[first] == '#') return 0;
+  Field f = fieldOf(line);
+  if (!f.found) return 0;
+  std::string field = text.substr(f.start, f.end - f.start);
+  if (f.end == text.size())
+    while (!field.empty() && strchr(" \t\r\n", field.back()) != nullptr) field.pop_back();
+  if (field.empty() || field[0] == '$') return 0;
+  Entry check;
+  if (f.end < text.size()) {
+    std::string options = text.substr(f.end + 1, 511);
+    options = options.substr(0, options.find_first_of("\r\n"));
+    if (parseEntryOptions(options.data(), &check) != 0) return 0;
+  }
+  int n = base32Decode(field.c_str(), secret, 64);
+  return n >= 1 && n <= 64 ? n : 0;
+}
+
 int modelResult(const std::vector<std::string> &lines, bool present) {
   if (!present) return entryTable.count > 0 ? fileChanged : ok;
   int k = 0;
@@ -132,6 +154,8 @@ void checkOutput(const std::vector<std::string> &lines, const std::string &after
       const Entry &e = entryTable.entries[k++];
       checkResealed(line, out[o], e.secret, e.secretLength, keys, &nonces);
     } else if (previous && (n = openOutside(line, keys.previous, secret)) > 0) {
+      checkResealed(line, out[o], secret, n, keys, &nonces);
+    } else if (k == maxEntries && (n = readPlainAfterTable(line, secret)) > 0) {
       checkResealed(line, out[o], secret, n, keys, &nonces);
     } else {
       FUZZ_CHECK(out[o] == line);

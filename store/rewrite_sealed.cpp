@@ -4,6 +4,7 @@
 #include "otp/base32.h"
 #include "otp/wipe.h"
 #include "store/entry.h"
+#include "store/load.h"
 #include "store/rewrite.h"
 #include "store/rewrite_files.h"
 #include "store/text_line.h"
@@ -46,6 +47,32 @@ int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, 
   char after = line[fieldEnd];
   line[fieldEnd] = '\0';  // the field alone
   int n = openSealedSecretWith(previousKey, line + *start, secret);
+  line[fieldEnd] = after;
+  return n >= 1 && n <= 64 ? n : 0;
+}
+
+// A line after the last entry of a full table that the loader would take as an entry with a
+// plain secret: its secret, 1 to 64 bytes; 0 otherwise. Such a secret must not stay in the
+// clear once the file has a master password.
+int readPlainLineAfterTable(char *line, size_t *start, size_t *end, uint8_t secret[64]) {
+  if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return 0;
+  if (line[*start] == '$') return 0;
+  size_t fieldEnd = *end;
+  if (line[*end] == '\0')
+    while (fieldEnd > *start && strchr(" \t\r\n", line[fieldEnd - 1]) != nullptr) fieldEnd--;
+  char options[512];  // the loader judges a line by its first 511 characters
+  options[0] = '\0';
+  if (line[*end] == ';') {
+    size_t n = strcspn(line + *end + 1, "\r\n");
+    if (n > sizeof options - 1) n = sizeof options - 1;
+    memcpy(options, line + *end + 1, n);
+    options[n] = '\0';
+  }
+  Entry check;
+  if (parseEntryOptions(line[*end] == ';' ? options : nullptr, &check) != 0) return 0;
+  char after = line[fieldEnd];
+  line[fieldEnd] = '\0';
+  int n = base32Decode(line + *start, secret, 64);
   line[fieldEnd] = after;
   return n >= 1 && n <= 64 ? n : 0;
 }
@@ -100,6 +127,11 @@ int rewriteAllSealed(const uint8_t *previousKey) {
                  (n = openLineOutsideTable(previousKey, line, &start, &end, opened)) > 0) {
         // Sealed under the key that goes away and not in the table (an invalid line, or one
         // after the last entry loaded): without this it could never be opened again.
+        writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
+        wipeBytes(opened, sizeof opened);
+      } else if (next == nullptr && entryTable.count == maxEntries &&
+                 (n = readPlainLineAfterTable(line, &start, &end, opened)) > 0) {
+        // A full table leaves later entries unloaded; their secrets are sealed all the same.
         writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
         wipeBytes(opened, sizeof opened);
       } else {

@@ -276,7 +276,13 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
             k++;
             continue;
           }
-          EXPECT_TRUE(lines[i] == written[i + 1]) << "line " << i + 1 << " changed";
+          if (lines[i] == written[i + 1]) continue;
+          // Entries that a full table left unloaded have their plain secrets sealed too.
+          size_t colon = lines[i].rfind(':');
+          bool afterFullTable = count == maxEntries && int32_t(i + 1) > table[count - 1].lineNumber;
+          EXPECT_TRUE(afterFullTable && colon != std::string::npos &&
+                      written[i + 1].compare(0, colon + 2, lines[i].substr(0, colon + 1) + "$") == 0)
+              << "line " << i + 1 << " changed";
         }
       } else {
         if (kind == append) lines.push_back(newLine);

@@ -558,6 +558,28 @@ TEST_F(RewriteTest, FinishRewriteRemovesTheTemporaryFileAfterAWriteFailure) {
   EXPECT_EQ(loaded, read("totp.txt"));
 }
 
+// Setting a password seals the plain secrets of entries that a full table left unloaded, since
+// the user asked for every secret to be sealed; a line the loader would refuse stays as it is.
+TEST_F(SealAllTest, PlainEntriesAfterAFullTableAreSealedToo) {
+  std::string file;
+  for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
+  file += "later:jbsw y3dp ;sha256,8 \n"
+          "refused:KRUGS4ZA;MD5\n"
+          "no secret here\n";
+  load(file);
+  ASSERT_EQ(100, entryTable.count);
+  useKey(0x66);
+  EXPECT_EQ(ok, rewriteAllSealed());
+  std::vector<std::string> lines = splitCrLf(read("totp.txt"));
+  ASSERT_EQ(1u + 100 + 3, lines.size());
+  const std::string &later = lines[101];
+  EXPECT_EQ("later:$", later.substr(0, 7));
+  EXPECT_EQ(";sha256,8 ", later.substr(later.size() - 10));
+  EXPECT_EQ("Hello", openField(later, 5, 10));
+  EXPECT_EQ("refused:KRUGS4ZA;MD5", lines[102]);
+  EXPECT_EQ("no secret here", lines[103]);
+}
+
 // --- sealed lines that hold no table entry
 
 class ResealOutsideTest : public SealAllTest {
