@@ -1,5 +1,109 @@
-#include "store/entry_commands.h"
+// New, Modify and Delete: the editor or a question, the rewrite of one line, the reload.
+#include <cstdio>
 
-// FIXME: the entry commands land with the entry editor.
-void editEntry(HWND, int) {}
-void deleteEntry(HWND, int) {}
+#include "app/main_window.h"
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "otp/wipe.h"
+#include "store/entry.h"
+#include "store/entry_commands.h"
+#include "store/load.h"
+#include "store/rewrite.h"
+#include "ui/entry_editor.h"
+#include "ui/modal.h"
+#include "vault/master_key.h"
+
+namespace {
+constexpr int lineSize = 256;      // the longest line built is 186 characters
+constexpr int sealedSize = 160;    // "$" and 122 base32 characters for a 64-byte secret
+constexpr int questionSize = 96;
+constexpr LONG editorWidth = 420, editorHeight = 240;
+
+void formForNewEntry() {
+  entryForm = EntryForm{};
+  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "SHA1");
+  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "6");
+  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "30");
+}
+
+// The editor always shows a secret in canonical base32, also when the file holds it sealed.
+void formForEntry(const Entry &entry) {
+  entryForm = EntryForm{};
+  snprintf(entryForm.nameText, sizeof entryForm.nameText, "%s", entry.name);
+  snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", entry.name);
+  base32Encode(entry.secret, entry.secretLength, entryForm.secretText);
+  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
+           algorithmName(entry.algorithm));
+  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(entry.digits));
+  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
+           static_cast<unsigned long>(entry.interval));
+}
+
+// "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
+// file sealed, never as plain base32.
+void buildEntryLine(char *line) {
+  char sealed[sealedSize] = "";
+  const char *secretField = entryForm.secretText;
+  if (keyState.encryptionEnabled) {
+    uint8_t secret[64];
+    int length = base32Decode(entryForm.secretText, secret, sizeof secret);
+    sealSecret(secret, length, entryForm.nameText, sealed);
+    wipeBytes(secret, sizeof secret);
+    secretField = sealed;
+  }
+  const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
+  snprintf(line, lineSize, "%s:%s%s%s", entryForm.nameText, secretField, separator,
+           entryForm.optionsText);
+  wipeBytes(sealed, sizeof sealed);
+}
+}  // namespace
+
+void editEntry(HWND owner, int index) {
+  bool isNew = index < 0;
+  if (isNew && entryTable.count >= maxEntries) return showError(owner, "The list is full.");
+  if (!isNew && index >= entryTable.count) return;
+
+  int32_t lineNumber = 0;  // 0 appends
+  uint32_t lineHash = 0;
+  if (isNew) {
+    formForNewEntry();
+  } else {
+    formForEntry(entryTable.entries[index]);
+    lineNumber = entryTable.entries[index].lineNumber;
+    lineHash = entryTable.entries[index].lineHash;
+  }
+  entryForm.accepted = false;
+  runModalWindow(owner, "TOTP.Edit", isNew ? "New entry" : "Edit entry", editorWidth,
+                 editorHeight);
+  if (!entryForm.accepted) {
+    // Nothing is written, but the form may still hold the secret the editor showed.
+    wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
+    return;
+  }
+
+  char line[lineSize];
+  buildEntryLine(line);
+  wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
+  int result = rewriteLine(lineNumber, lineHash, 0, line);
+  wipeBytes(line, sizeof line);
+  showSaveError(owner, result);
+  // Whatever the write did, the list shows the file as it now is. A new entry is the last
+  // one; a modified one keeps its place.
+  loadEntries();
+  refillList(owner, isNew ? entryTable.count - 1 : index);
+}
+
+void deleteEntry(HWND owner, int index) {
+  if (index < 0 || index >= entryTable.count) return;
+  const Entry &entry = entryTable.entries[index];
+  char question[questionSize];
+  snprintf(question, sizeof question, "Delete the entry \"%s\"?", entry.name);
+  ULONG answer = WinMessageBox(HWND_DESKTOP, WinQueryWindow(owner, QW_PARENT), question, "KAVRIN",
+                               0, MB_YESNO | MB_QUERY | MB_MOVEABLE);
+  if (answer != MBID_YES) return;
+  int result = rewriteLine(entry.lineNumber, entry.lineHash, 1, "");
+  showSaveError(owner, result);
+  // Selects the entry that moved into the deleted one's place, or the new last one.
+  loadEntries();
+  refillList(owner, index);
+}

@@ -20,9 +20,16 @@ constexpr ULONG algorithmFieldId = 103;
 constexpr ULONG digitsFieldId = 104;
 constexpr ULONG intervalFieldId = 105;
 
+// The focus order: the five fields, OK, Cancel.
+constexpr int editorControlCount = 7;
+extern const ULONG editorControlIds[editorControlCount];
+
 MRESULT entryEditorProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT nameFieldProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 bool isNameChar(int c);
+
+// Reads the fields into entryForm and checks them; the first fault is shown and its field
+// takes the focus. On success the texts are normalised, accepted and modalDone set.
 void validateEntryForm(HWND client);
 
 // Moves the focus to the next (or previous) control of the list, wrapping around.
