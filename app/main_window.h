@@ -11,6 +11,8 @@ enum CommandId : USHORT {
   separatorId = 304, quitCommand = 305, helpMenuId = 306, aboutCommand = 307, passwordCommand = 308,
 };
 
+constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
+
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 void refillList(HWND window, int index);
 int selectedIndex();
@@ -19,3 +21,9 @@ void deleteSelected(HWND window);
 void showAbout(HWND window);
 void buildMenu(HWND frame);
 void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text);
+
+// Greys Modify and Delete out when there is nothing selected to act on.
+void enableSelectionCommands();
+
+// The frame title for a status text: "KAVRIN", or "KAVRIN - " and the text.
+void makeTitle(const char *status, char title[titleSize]);

@@ -23,3 +23,11 @@ echo "== fuzzing, each target for a bounded time"
 # clang's libFuzzer with the address and undefined-behaviour sanitizers; the corpus replays
 # already ran among the tests above.
 bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+
+echo "== end-to-end check under Xvfb"
+# Needs the X tools that deps.sh installs; the plain build above made the program.
+if command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null; then
+  bash tools/e2e.sh build/app/kavrin
+else
+  echo "e2e: SKIPPED (no Xvfb; tools/deps.sh installs it)"
+fi

@@ -1,0 +1,44 @@
+// The list of entry names, its selection, and the title that reports the last load.
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "store/entry_commands.h"
+#include "store/load.h"
+
+void makeTitle(const char *status, char title[titleSize]) {
+  if (status[0] == '\0')
+    snprintf(title, titleSize, "KAVRIN");
+  else
+    snprintf(title, titleSize, "KAVRIN - %s", status);
+}
+
+void refillList(HWND window, int index) {
+  WinSendMsg(listWindow, LM_DELETEALL, MPVOID, MPVOID);
+  for (int i = 0; i < entryTable.count; i++)
+    WinSendMsg(listWindow, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(entryTable.entries[i].name));
+  if (index >= entryTable.count) index = entryTable.count - 1;
+  if (index < 0) index = 0;
+  if (entryTable.count > 0)
+    WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)), MPFROMSHORT(TRUE));
+  char title[titleSize];
+  makeTitle(statusText, title);
+  WinSetWindowText(WinQueryWindow(window, QW_PARENT), title);
+}
+
+// The list answers 16 bits; widening with the sign turns LIT_NONE into -1.
+int selectedIndex() {
+  MRESULT answer = WinSendMsg(listWindow, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID);
+  return static_cast<SHORT>(SHORT1FROMMR(answer));
+}
+
+static bool inTable(int index) { return index >= 0 && index < entryTable.count; }
+
+void modifySelected(HWND window) {
+  const int index = selectedIndex();
+  if (inTable(index)) editEntry(window, index);
+}
+
+void deleteSelected(HWND window) {
+  const int index = selectedIndex();
+  if (inTable(index)) deleteEntry(window, index);
+}

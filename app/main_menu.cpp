@@ -1,0 +1,56 @@
+// The menu bar, built at run time: the program has no resources. The key names after the
+// tabs are labels only; the keys themselves come to the client as WM_CHAR.
+#include "app/main_window.h"
+#include "store/load.h"
+
+struct MenuRow {
+  USHORT id;
+  USHORT style;
+  PCSZ text;
+};
+// Password comes before Quit, whatever their ids say.
+static const MenuRow fileRows[] = {
+    {newCommand, MIS_TEXT, "~New\tIns"},
+    {modifyCommand, MIS_TEXT, "~Modify\tF2"},
+    {deleteCommand, MIS_TEXT, "~Delete\tDel"},
+    {separatorId, MIS_SEPARATOR, nullptr},
+    {passwordCommand, MIS_TEXT, "~Password..."},
+    {quitCommand, MIS_TEXT, "~Quit"},
+};
+
+static MRESULT insertItem(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
+  MENUITEM item{MIT_END, style, 0, id, submenu, 0};
+  return WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
+}
+
+void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text) {
+  insertItem(menu, id, style, NULLHANDLE, text);
+}
+
+static HWND createSubmenu(HWND menuBar, USHORT id) {
+  return WinCreateWindow(menuBar, WC_MENU, "", 0, 0, 0, 0, 0, menuBar, HWND_TOP, id, nullptr, nullptr);
+}
+
+void buildMenu(HWND frame) {
+  const HWND menuBar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, frame,
+                                       HWND_TOP, FID_MENU, nullptr, nullptr);
+  fileMenu = menuBar != NULLHANDLE ? createSubmenu(menuBar, fileMenuId) : NULLHANDLE;
+  if (menuBar == NULLHANDLE || fileMenu == NULLHANDLE) return;  // the keys still work
+  for (const MenuRow &row : fileRows) addMenuItem(fileMenu, row.id, row.style, row.text);
+  insertItem(menuBar, fileMenuId, MIS_SUBMENU, fileMenu, "~File");
+
+  const HWND helpMenu = createSubmenu(menuBar, helpMenuId);
+  if (helpMenu != NULLHANDLE) {
+    addMenuItem(helpMenu, aboutCommand, MIS_TEXT, "~About...");
+    insertItem(menuBar, helpMenuId, MIS_SUBMENU, helpMenu, "~Help");
+  }
+  WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+}
+
+// Evaluated each time the File menu is about to open, since the selection and table change.
+void enableSelectionCommands() {
+  const bool disable = selectedIndex() < 0 || entryTable.count <= 0;
+  const USHORT value = disable ? MIA_DISABLED : 0;
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(deleteCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
+}

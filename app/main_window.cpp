@@ -1,0 +1,111 @@
+// The main window's client: a list box filling it, the menu commands and the keys.
+#include "app/main_window.h"
+
+#include "store/entry_commands.h"
+#include "store/load.h"
+#include "ui/code_window.h"
+#include "vault/password_change.h"
+
+HWND listWindow;
+HWND fileMenu;
+
+static MRESULT createClient(HWND window) {
+  listWindow = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0, window,
+                               HWND_TOP, listWindowId, nullptr, nullptr);
+  WinSetFocus(HWND_DESKTOP, listWindow);
+  return 0;
+}
+
+static MRESULT sizeClient(MPARAM mp2) {
+  if (listWindow != NULLHANDLE)
+    WinSetWindowPos(listWindow, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_SIZE | SWP_MOVE);
+  return 0;
+}
+
+static MRESULT focusClient(MPARAM mp2) {
+  if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, listWindow);
+  return 0;
+}
+
+static void newEntry(HWND window) { editEntry(window, -1); }
+static void quitProgram(HWND window) { WinPostMsg(window, WM_QUIT, MPVOID, MPVOID); }
+
+struct Command {
+  USHORT id;
+  void (*action)(HWND window);
+};
+static const Command commands[] = {
+    {newCommand, newEntry},
+    {modifyCommand, modifySelected},
+    {deleteCommand, deleteSelected},
+    {passwordCommand, changeMasterPassword},
+    {quitCommand, quitProgram},
+    {aboutCommand, showAbout},
+};
+
+static MRESULT runCommand(HWND window, USHORT id) {
+  for (const Command &command : commands)
+    if (command.id == id) command.action(window);
+  return 0;
+}
+
+// Enter or a double click on a name opens its code window.
+static MRESULT listControl(HWND window, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1) != listWindowId || SHORT2FROMMP(mp1) != LN_ENTER) return 0;
+  const int index = selectedIndex();
+  if (index >= 0 && index < entryTable.count) openCodeWindow(window, entryTable.entries[index]);
+  return 0;
+}
+
+static MRESULT initMenu(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (SHORT1FROMMP(mp1) == fileMenuId && fileMenu != NULLHANDLE) enableSelectionCommands();
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
+
+// The selection taken before the reload keeps the same position selected.
+static void reload(HWND window, int selected) {
+  loadEntries();
+  refillList(window, selected);
+}
+static void newEntryKey(HWND window, int) { newEntry(window); }
+static void deleteKey(HWND window, int) { deleteSelected(window); }
+static void modifyKey(HWND window, int) { modifySelected(window); }
+
+struct MainKey {
+  USHORT virtualKey;
+  void (*action)(HWND window, int selected);
+};
+static const MainKey mainKeys[] = {
+    {VK_INSERT, newEntryKey},
+    {VK_DELETE, deleteKey},
+    {VK_F2, modifyKey},
+    {VK_F5, reload},
+};
+
+// The shift states are not looked at: Shift+Del is Del and Ctrl+F2 is F2.
+static MRESULT clientKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = SHORT1FROMMP(mp1);
+  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
+    const int selected = selectedIndex();
+    for (const MainKey &key : mainKeys) {
+      if (key.virtualKey != SHORT2FROMMP(mp2)) continue;
+      key.action(window, selected);
+      return MRFROMLONG(TRUE);
+    }
+  }
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
+
+// WM_CLOSE is left to the default, which posts WM_QUIT and so ends the program.
+MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  switch (message) {
+    case WM_CREATE: return createClient(window);
+    case WM_SIZE: return sizeClient(mp2);
+    case WM_SETFOCUS: return focusClient(mp2);
+    case WM_COMMAND: return runCommand(window, SHORT1FROMMP(mp1));
+    case WM_CONTROL: return listControl(window, mp1);
+    case WM_INITMENU: return initMenu(window, message, mp1, mp2);
+    case WM_CHAR: return clientKey(window, message, mp1, mp2);
+  }
+  return WinDefWindowProc(window, message, mp1, mp2);
+}

@@ -1,0 +1,71 @@
+// The program's start and end: everything between runs from the message loop.
+#include "app/startup.h"
+
+#include <cstring>
+
+#include "app/main_window.h"
+#include "otp/wipe.h"
+#include "store/data_file.h"
+#include "store/load.h"
+#include "ui/code_window.h"
+#include "ui/entry_editor.h"
+#include "ui/password_window.h"
+#include "vault/master_key.h"
+#include "vault/unlock.h"
+
+void takeDataFilePath(int argc, char **argv) {
+  if (argc < 2) return;
+  strncpy(dataFilePath, argv[1], dataFilePathSize - 1);
+  dataFilePath[dataFilePathSize - 1] = '\0';
+}
+
+void registerWindowClasses(HAB anchor) {
+  WinRegisterClass(anchor, "TOTP.Client", clientWindowProc, CS_SIZEREDRAW, 0);
+  WinRegisterClass(anchor, "TOTP.Code", codeWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(anchor, "TOTP.Edit", entryEditorProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(anchor, "TOTP.Password", passwordWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+}
+
+// No menu, icon or accelerator flags: the menu is built at run time and the client takes the keys.
+HWND createMainWindow(HWND *client) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST;
+  return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TOTP.Client", "TOTP", 0, NULLHANDLE, 0, client);
+}
+
+void showMainWindow(HWND frame) {
+  WinSetWindowPos(frame, HWND_TOP, 100, 100, 320, 250, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+}
+
+void unlockAndLoad(HWND client) {
+  if (unlockAtStart(client) == 0) {
+    WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+    return;
+  }
+  loadEntries();
+  refillList(client, 0);
+}
+
+void runMessageLoop(HAB anchor) {
+  QMSG message;
+  while (WinGetMsg(anchor, &message, NULLHANDLE, 0, 0)) WinDispatchMsg(anchor, &message);
+}
+
+int runProgram(int argc, char **argv) {
+  takeDataFilePath(argc, argv);
+  const HAB anchor = WinInitialize(0);
+  const HMQ queue = WinCreateMsgQueue(anchor, 0);
+  registerWindowClasses(anchor);
+  HWND client = NULLHANDLE;
+  const HWND frame = createMainWindow(&client);
+  if (frame != NULLHANDLE) {
+    buildMenu(frame);
+    showMainWindow(frame);
+    unlockAndLoad(client);
+    runMessageLoop(anchor);
+    WinDestroyWindow(frame);
+  }
+  WinDestroyMsgQueue(queue);
+  WinTerminate(anchor);
+  wipeBytes(keyState.masterKey, sizeof keyState.masterKey);
+  return 0;
+}

@@ -1,0 +1,110 @@
+// What the code window shows for an entry at a fixed time: the code, its two groups, the
+// countdown and its colour. No window is opened; time is a parameter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "otp/hash.h"
+#include "gui/support/gui_test_main.h"
+#include "ui/code_window.h"
+
+static Entry entryOf(int algorithm, const char *key, int digits, int interval) {
+  Entry entry{};
+  strcpy(entry.name, "test");
+  entry.secretLength = static_cast<int32_t>(strlen(key));
+  memcpy(entry.secret, key, static_cast<size_t>(entry.secretLength));
+  entry.algorithm = algorithm;
+  entry.digits = digits;
+  entry.interval = interval;
+  return entry;
+}
+
+// RFC 6238, appendix B: 8 digits, 30 s step; every listed time that fits in 32 bits.
+static const char sha1Key[] = "12345678901234567890";
+static const char sha256Key[] = "12345678901234567890123456789012";
+static const char sha512Key[] = "1234567890123456789012345678901234567890123456789012345678901234";
+struct Rfc6238Row {
+  uint32_t time;
+  const char *sha1;
+  const char *sha256;
+  const char *sha512;
+};
+static const Rfc6238Row rfc6238[] = {
+    {59, "94287082", "46119246", "90693936"},
+    {1111111109, "07081804", "68084774", "25091201"},
+    {1111111111, "14050471", "67062674", "99943326"},
+    {1234567890, "89005924", "91819424", "93441116"},
+    {2000000000, "69279037", "90698825", "38618901"},
+};
+
+TEST(CodeView, ShowsTheRfc6238VectorsInTwoGroupsOfFour) {
+  for (const Rfc6238Row &row : rfc6238) {
+    const struct { int algorithm; const char *key; const char *code; } cases[] = {
+        {SHA1, sha1Key, row.sha1}, {SHA256, sha256Key, row.sha256}, {SHA512, sha512Key, row.sha512}};
+    for (const auto &c : cases) {
+      CodeView view;
+      computeCodeView(entryOf(c.algorithm, c.key, 8, 30), row.time, &view);
+      SCOPED_TRACE(testing::Message() << "time " << row.time << ", " << algorithmName(c.algorithm));
+      EXPECT_STREQ(view.codeText, c.code);
+      const std::string grouped = std::string(c.code, 4) + " " + (c.code + 4);
+      EXPECT_STREQ(view.codeRow, grouped.c_str());
+    }
+  }
+}
+
+// The split counts leading zeros as characters, and the longer group comes first.
+TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
+  const struct { int digits; const char *code; const char *row; } cases[] = {
+      {6, "081804", "081 804"},
+      {7, "7081804", "7081 804"},
+      {8, "07081804", "0708 1804"},
+  };
+  for (const auto &c : cases) {
+    CodeView view;
+    computeCodeView(entryOf(SHA1, sha1Key, c.digits, 30), 1111111109, &view);
+    EXPECT_STREQ(view.codeText, c.code) << c.digits << " digits";
+    EXPECT_STREQ(view.codeRow, c.row) << c.digits << " digits";
+  }
+}
+
+TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheStep) {
+  const struct { int interval; uint32_t now; uint32_t remaining; LONG colour; } cases[] = {
+      {30, 1111111110, 30, CLR_BLACK},  // a multiple of the step: a whole step remains
+      {30, 1111111104, 6, CLR_BLACK},
+      {30, 1111111105, 5, CLR_RED},
+      {30, 1111111109, 1, CLR_RED},
+      {60, 1111111069, 11, CLR_BLACK},
+      {60, 1111111070, 10, CLR_RED},
+      {6, 1111111108, 2, CLR_BLACK},
+      {6, 1111111109, 1, CLR_RED},
+      {5, 1111111109, 1, CLR_BLACK},  // steps of 1 to 5 s never turn red
+      {1, 1111111109, 1, CLR_BLACK},
+      {86400, 86399, 1, CLR_RED},
+  };
+  for (const auto &c : cases) {
+    CodeView view;
+    computeCodeView(entryOf(SHA1, sha1Key, 6, c.interval), c.now, &view);
+    SCOPED_TRACE(testing::Message() << "step " << c.interval << ", time " << c.now);
+    EXPECT_EQ(view.remaining, c.remaining);
+    EXPECT_EQ(view.colour, c.colour);
+    EXPECT_EQ(std::string(view.remainingRow), std::to_string(c.remaining) + " s remaining");
+  }
+}
+
+TEST(CodeView, NeverShowsZeroSecondsAndChangesTheCodeAtTheStep) {
+  for (int interval : {1, 5, 6, 30, 60, 86400}) {
+    const Entry entry = entryOf(SHA1, sha1Key, 6, interval);
+    for (uint32_t now = 4294967295u - 200; now != 0; now++) {
+      CodeView view;
+      computeCodeView(entry, now, &view);
+      ASSERT_GE(view.remaining, 1u) << interval << " " << now;
+      ASSERT_LE(view.remaining, static_cast<uint32_t>(interval)) << interval << " " << now;
+    }
+  }
+  CodeView last, first;
+  computeCodeView(entryOf(SHA1, sha1Key, 8, 30), 89, &last);
+  computeCodeView(entryOf(SHA1, sha1Key, 8, 30), 90, &first);
+  EXPECT_STRNE(last.codeText, first.codeText);
+  EXPECT_EQ(last.remaining, 1u);
+  EXPECT_EQ(first.remaining, 30u);
+}

@@ -1,0 +1,147 @@
+// The code window through real input: what it shows at a fixed clock, its repaints, and what
+// each way of closing it leaves on the clipboard.
+#include <QClipboard>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "gui/app_window_support.h"
+#include "gui/support/gui_test_main.h"
+#include "ui/code_window.h"
+
+using namespace apptest;
+
+namespace {
+
+// RFC 6238's SHA-1 key with 8 digits: 94287082 at 59 s, 07081804 at 1111111109 s.
+constexpr char rfcEntries[] = "first:GEZDGNBVGY3TQOJQ\r\nrfc:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA1,8,30\r\n";
+
+bool codeWindowUp() {
+  QWidget *window = visibleWindow("TOTP");
+  return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
+}
+
+HWND codeClient() { return modalClient(); }
+
+QString clipboardText() { return QApplication::clipboard()->text(); }
+
+// Whether the client shows anything in the code's red (anti-aliased text included).
+bool showsRed() {
+  const QImage image = pmWidgetOf(codeClient())->grab().toImage();
+  for (int y = 0; y < image.height(); y++)
+    for (int x = 0; x < image.width(); x++) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+    }
+  return false;
+}
+
+class CodeWindowTest : public MainWindowTest {
+protected:
+  // Opens the code window on the second entry at the time given, by Enter in the list, and
+  // runs the steps in it; they must end by closing it.
+  void withCodeWindow(uint32_t now, std::vector<Step> steps) {
+    load(rfcEntries, 1);
+    setTestClock(now);
+    bool done = false;
+    steps.insert(steps.begin(), {[now] { return codeWindowUp() && lastShownTime == now; }, [] {}});
+    steps.push_back({[] { return visibleWindow("TOTP") == nullptr; }, [&done] { done = true; }});
+    QObject owner;
+    closeWindowsAfterWaitLimit(&owner, {"TOTP"});
+    runSteps(&owner, steps);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&done] { return done; })) << "the code window did not run its steps";
+  }
+};
+
+}  // namespace
+
+TEST_F(CodeWindowTest, ShowsTheEntrysCodeWithOkFocusedAndButtonsLaidOut) {
+  withCodeWindow(59, {{always, [] {
+    EXPECT_STREQ(currentEntry.name, "rfc");
+    EXPECT_STREQ(codeText, "94287082");
+    EXPECT_EQ(textOf(WinQueryWindow(codeClient(), QW_PARENT)), "TOTP");
+    const HWND ok = WinWindowFromID(codeClient(), DID_OK);
+    const HWND cancel = WinWindowFromID(codeClient(), DID_CANCEL);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ok);
+    EXPECT_EQ(textOf(ok), "OK");
+    EXPECT_EQ(textOf(cancel), "Cancel");
+    // Qt's geometry counts from the top: the buttons' bottoms are 10 pixels above the client's.
+    const QWidget *area = pmWidgetOf(codeClient());
+    const int w = area->width();
+    EXPECT_EQ(pmWidgetOf(ok)->geometry(), QRect(w / 2 - 86, area->height() - 38, 80, 28));
+    EXPECT_EQ(pmWidgetOf(cancel)->geometry(), QRect(w / 2 + 6, area->height() - 38, 80, 28));
+    press(Qt::Key_Escape);
+  }}});
+}
+
+// Red exactly in the last sixth of the step: from 5 s down to 1 s of a 30 s step.
+TEST_F(CodeWindowTest, CodeAndCountdownTurnRedInTheLastSixth) {
+  const struct { uint32_t now; bool red; } cases[] = {
+      {1111111080, false},  // 30 s remaining
+      {1111111104, false},  // 6 s
+      {1111111105, true},   // 5 s
+      {1111111109, true},   // 1 s
+  };
+  std::vector<Step> steps;
+  for (const auto &c : cases) {
+    steps.push_back({always, [c] { setTestClock(c.now); }});
+    steps.push_back({[c] { return lastShownTime == c.now; }, [c] { EXPECT_EQ(showsRed(), c.red) << c.now; }});
+  }
+  steps.push_back({always, [] { press(Qt::Key_Escape); }});
+  withCodeWindow(1111111079, steps);
+}
+
+// The timer looks for a different second, not a later one, so a clock set back repaints too.
+TEST_F(CodeWindowTest, RepaintsOnEachNewSecondAndWhenTheClockGoesBack) {
+  const struct { uint32_t now; const char *code; } cases[] = {
+      {1111111110, "14050471"}, {1111111111, "14050471"}, {59, "94287082"}, {1111111109, "07081804"}};
+  std::vector<Step> steps;
+  for (const auto &c : cases) {
+    steps.push_back({always, [c] { setTestClock(c.now); }});
+    steps.push_back({[c] { return lastShownTime == c.now; }, [c] { EXPECT_STREQ(codeText, c.code) << c.now; }});
+  }
+  steps.push_back({always, [] { press(Qt::Key_Escape); }});
+  withCodeWindow(1111111109, steps);
+}
+
+// The copy is the code of the last paint: after the clock has moved on to the next step a
+// key still copies the code on the screen. (A click repaints under the button first, which
+// reads the clock, so the clicks are made at an unchanged clock.) Whatever else closes the
+// window leaves the clipboard alone.
+TEST_F(CodeWindowTest, OkAndEnterCopyTheShownCodeOthersCopyNothing) {
+  enum Way { enter, keypadEnter, clickOk, escape, clickCancel, closeFrame };
+  const struct { Way way; const char *name; bool copies; } cases[] = {
+      {enter, "Enter", true},   {keypadEnter, "keypad Enter", true}, {clickOk, "OK", true},
+      {escape, "Esc", false},   {clickCancel, "Cancel", false},      {closeFrame, "close", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QApplication::clipboard()->setText("unchanged\nsecond line");
+    withCodeWindow(59, {{always, [&c] {
+      switch (c.way) {
+        case enter: setTestClock(1111111109); press(Qt::Key_Return); break;
+        case keypadEnter: setTestClock(1111111109); press(Qt::Key_Enter, Qt::KeypadModifier); break;
+        case clickOk: gui::click(WinWindowFromID(codeClient(), DID_OK)); break;
+        case escape: setTestClock(1111111109); press(Qt::Key_Escape); break;
+        case clickCancel: gui::click(WinWindowFromID(codeClient(), DID_CANCEL)); break;
+        case closeFrame: visibleWindow("TOTP")->close(); break;
+      }
+    }}});
+    EXPECT_EQ(clipboardText(), c.copies ? QString("94287082") : QString("unchanged\nsecond line"));
+  }
+}
+
+TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {
+  load(rfcEntries, 0);
+  setTestClock(59);
+  QObject owner;
+  closeWindowsAfterWaitLimit(&owner, {"TOTP"});
+  std::string shown;
+  runSteps(&owner, {{codeWindowUp, [&shown] {
+    shown = currentEntry.name;
+    press(Qt::Key_Escape);
+  }}});
+  gui::doubleClickItem(listWindow, 1);
+  EXPECT_TRUE(waitFor([&] { return shown == "rfc" && visibleWindow("TOTP") == nullptr; }));
+}

@@ -1,0 +1,248 @@
+// The main window through real input: the list and its refill, the title, the keys, the
+// menu bar and the About box.
+#include <QListWidget>
+#include <QMenuBar>
+
+#include "gui/app_window_support.h"
+#include "gui/support/gui_test_main.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr char secret[] = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+
+// A file of entries with those names, all with the same secret.
+std::string entriesNamed(const std::vector<std::string> &names) {
+  std::string file;
+  for (const std::string &name : names) file += name + ":" + secret + "\r\n";
+  return file;
+}
+
+QListWidget *list() { return qobject_cast<QListWidget *>(pmWidgetOf(listWindow)); }
+
+// Steps with the File or Help menu open, reached as a user would, by its mnemonic.
+void withMenuOpen(Qt::Key mnemonic, const std::function<void(QMenu *)> &steps) {
+  press(mnemonic, Qt::AltModifier);
+  ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+  steps(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+  if (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);
+  ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+QAction *actionOf(QMenu *menu, const QString &prefix) {
+  for (QAction *action : menu->actions())
+    if (action->text().startsWith(prefix)) return action;
+  return nullptr;
+}
+
+// Answers every message box with No (OK where there is none) while it lives, counting them.
+struct BoxAnswerer {
+  QObject owner;
+  int seen = 0;
+  QString lastText;
+  BoxAnswerer() { arm(); }
+  void arm() {
+    when(&owner, [] { return openMessageBox() != nullptr; }, [this] {
+      QMessageBox *box = openMessageBox();
+      seen++;
+      lastText = box->text();
+      QAbstractButton *button = box->button(QMessageBox::No);
+      (button != nullptr ? button : box->button(QMessageBox::Ok))->click();
+      arm();
+    });
+  }
+};
+
+// Closes every window with that title that opens while it lives, as its title bar's close
+// button would, counting them.
+struct WindowCloser {
+  QObject owner;
+  QString title;
+  int seen = 0;
+  explicit WindowCloser(const QString &t) : title(t) { arm(); }
+  void arm() {
+    when(&owner, [this] { return visibleWindow(title) != nullptr; }, [this] {
+      seen++;
+      visibleWindow(title)->close();
+      arm();
+    });
+  }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ListShowsTheNamesInFileOrderAndEveryByte) {
+  load(entriesNamed({"zeta", "alpha", "caf\xE9", "Z\xC3\xBCrich", "Mid"}));
+  EXPECT_EQ(listItems(), (std::vector<std::string>{"zeta", "alpha", "caf\xE9", "Z\xC3\xBCrich", "Mid"}));
+  ASSERT_EQ(list()->count(), 5);
+  EXPECT_EQ(list()->item(2)->text(), QString::fromLatin1("caf\xE9"));  // not UTF-8: one byte, one character
+  EXPECT_EQ(list()->item(3)->text(), QString::fromUtf8("Z\xC3\xBCrich"));
+}
+
+TEST_F(MainWindowTest, RefillClampsTheIndexIntoTheList) {
+  const struct { int index; int selected; } cases[] = {{5, 2}, {3, 2}, {2, 2}, {1, 1}, {0, 0}, {-1, 0}, {-7, 0}};
+  for (const auto &c : cases) {
+    load(entriesNamed({"a", "b", "c"}), c.index);
+    EXPECT_EQ(selectedIndex(), c.selected) << "index " << c.index;
+  }
+  load("", 0);
+  EXPECT_EQ(selectedIndex(), -1) << "an empty list gets no selection";
+}
+
+TEST_F(MainWindowTest, TitleReportsTheLastLoad) {
+  const struct { std::string file; std::string title; } cases[] = {
+      {entriesNamed({"a", "b"}), "KAVRIN"},
+      {"# only a comment\r\n\r\n", "KAVRIN"},
+      {entriesNamed({"a"}) + "no colon here\r\nbad:not base32!\r\n", "KAVRIN - 2 invalid line(s) skipped"},
+  };
+  for (const auto &c : cases) {
+    load(c.file);
+    EXPECT_EQ(textOf(frame), c.title);
+  }
+  std::filesystem::remove(dir + "/totp.txt");
+  loadEntries();
+  refillList(client, 0);
+  EXPECT_EQ(textOf(frame), "KAVRIN - Cannot open " + std::string(dataFilePath).substr(0, 70));
+}
+
+// F5 reloads and keeps the position selected, clamped when the file lost entries.
+TEST_F(MainWindowTest, F5KeepsTheSelectedPosition) {
+  const struct { int remaining; int selected; } cases[] = {{6, 3}, {4, 3}, {3, 2}, {2, 1}, {0, -1}};
+  for (const auto &c : cases) {
+    load(entriesNamed({"n0", "n1", "n2", "n3", "n4", "n5"}));
+    for (int i = 0; i < 3; i++) press(Qt::Key_Down);
+    ASSERT_EQ(selectedIndex(), 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.remaining; i++) names.push_back("m" + std::to_string(i));
+    write(entriesNamed(names));
+    press(Qt::Key_F5);
+    EXPECT_EQ(listItems(), names);
+    EXPECT_EQ(selectedIndex(), c.selected) << c.remaining << " entries left";
+  }
+  write(entriesNamed({"a"}) + "bad line\r\n");
+  press(Qt::Key_F5);
+  EXPECT_EQ(textOf(frame), "KAVRIN - 1 invalid line(s) skipped");
+}
+
+// The shift states are not looked at; with nothing selected Del and F2 do nothing at all.
+TEST_F(MainWindowTest, DelAndF2ActOnTheSelectionWhateverTheShiftState) {
+  const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; bool asks; } cases[] = {
+      {Qt::Key_Delete, Qt::NoModifier, true},
+      {Qt::Key_Delete, Qt::ShiftModifier, true},
+      {Qt::Key_F2, Qt::NoModifier, false},
+      {Qt::Key_F2, Qt::ControlModifier, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(QKeySequence(int(c.key) | int(c.modifiers)).toString().toStdString());
+    BoxAnswerer boxes;
+    WindowCloser editors("Edit entry");
+    load(entriesNamed({"first", "second"}), 1);
+    press(c.key, c.modifiers);
+    ASSERT_TRUE(waitFor([&] { return boxes.seen + editors.seen == 1; }));
+    if (c.asks) {
+      EXPECT_EQ(boxes.lastText, QString("Delete the entry \"second\"?"));
+    } else {
+      EXPECT_EQ(editors.seen, 1);
+    }
+    EXPECT_EQ(listItems(), (std::vector<std::string>{"first", "second"}));
+
+    // FIXME: the layer does not give the activation back when a message box closes; a
+    // window manager would, so do it here until the layer does.
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    load("");
+    press(c.key, c.modifiers);
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(c.key == Qt::Key_F2 ? modifyCommand : deleteCommand),
+               MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.seen + editors.seen, 1) << "nothing may happen without a selection";
+  }
+}
+
+TEST_F(MainWindowTest, InsOpensTheNewEntryEditorEvenOnAnEmptyList) {
+  WindowCloser editors("New entry");
+  press(Qt::Key_Insert);
+  EXPECT_TRUE(waitFor([&] { return editors.seen == 1; }));
+}
+
+TEST_F(MainWindowTest, EnterOnAnEmptyListOpensNothing) {
+  WindowCloser codes("TOTP");
+  press(Qt::Key_Return);
+  QTest::qWait(100);
+  EXPECT_EQ(codes.seen, 0);
+}
+
+TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
+  auto *bar = qobject_cast<QMenuBar *>(pmWidgetOf(WinWindowFromID(frame, FID_MENU)));
+  ASSERT_NE(nullptr, bar);
+  QStringList top;
+  for (QAction *action : bar->actions()) top << action->text();
+  EXPECT_EQ(top, QStringList({"&File", "&Help"}));
+
+  const struct { USHORT id; const char *text; } fileItems[] = {
+      {newCommand, "&New\tIns"}, {modifyCommand, "&Modify\tF2"}, {deleteCommand, "&Delete\tDel"},
+      {separatorId, nullptr},    {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
+  };
+  auto *file = qobject_cast<QMenu *>(pmWidgetOf(fileMenu));
+  ASSERT_NE(nullptr, file);
+  const QList<QAction *> actions = file->actions();
+  ASSERT_EQ(actions.size(), 6);
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE(i);
+    if (fileItems[i].text == nullptr) {
+      EXPECT_TRUE(actions[i]->isSeparator());
+      continue;
+    }
+    EXPECT_EQ(actions[i]->text(), QString(fileItems[i].text));
+    EXPECT_TRUE(actions[i]->shortcut().isEmpty()) << "the keys come through WM_CHAR";
+    char text[64] = "";
+    WinSendMsg(fileMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(fileItems[i].id, sizeof text), MPFROMP(text));
+    EXPECT_EQ(QString(text).replace('~', '&'), QString(fileItems[i].text)) << "id " << fileItems[i].id;
+  }
+  auto *help = qobject_cast<QMenu *>(pmWidgetOf(WinWindowFromID(WinWindowFromID(frame, FID_MENU), helpMenuId)));
+  ASSERT_NE(nullptr, help);
+  ASSERT_EQ(help->actions().size(), 1);
+  EXPECT_EQ(help->actions()[0]->text(), QString("&About..."));
+}
+
+// Modify and Delete are greyed out exactly when nothing in the table is selected.
+TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
+  const struct { std::string file; bool deselect; bool enabled; } cases[] = {
+      {entriesNamed({"a", "b"}), false, true},
+      {"", false, false},
+      {entriesNamed({"a", "b"}), true, false},
+      {entriesNamed({"a"}), false, true},
+  };
+  for (const auto &c : cases) {
+    load(c.file, 1);
+    if (c.deselect) WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(FALSE));
+    withMenuOpen(Qt::Key_F, [&](QMenu *menu) {
+      for (const char *item : {"&Modify", "&Delete"}) {
+        QAction *action = actionOf(menu, item);
+        ASSERT_NE(nullptr, action) << item;
+        EXPECT_EQ(action->isEnabled(), c.enabled) << item << " with " << listItems().size() << " entries";
+      }
+      for (const char *item : {"&New", "&Password", "&Quit"}) EXPECT_TRUE(actionOf(menu, item)->isEnabled());
+    });
+  }
+}
+
+TEST_F(MainWindowTest, FileNewByMnemonicOpensTheEditor) {
+  WindowCloser editors("New entry");
+  withMenuOpen(Qt::Key_F, [](QMenu *) { press(Qt::Key_N); });
+  EXPECT_TRUE(waitFor([&] { return editors.seen == 1; }));
+}
+
+TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsPlatform) {
+  BoxAnswerer boxes;
+  withMenuOpen(Qt::Key_H, [](QMenu *) { press(Qt::Key_A); });
+  ASSERT_TRUE(waitFor([&] { return boxes.seen == 1; }));
+  const PmMessageBoxRecord &box = pmLastMessageBox();
+  EXPECT_EQ(box.title, QString("About KAVRIN"));
+  EXPECT_EQ(box.style, MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  const QStringList lines = box.text.split('\n');
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_EQ(lines[0], QString("KAVRIN - time-based one-time passwords (RFC 6238)"));
+  EXPECT_EQ(lines[1], QString("for Linux desktops (Qt 6 Widgets)"));
+  EXPECT_EQ(lines[2], QString());
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
+# docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
+# editor).
+#   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+if [ -z "${SHOTS_INSIDE_X:-}" ]; then
+  bash "$root/tools/deps.sh"
+  # ImageMagick takes the pictures; only this script needs it.
+  if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
+    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
+  fi
+  kavrin="${1:-}"
+  if [ -z "$kavrin" ]; then
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$root/build" -j "$(nproc)" --target kavrin
+    kavrin="$root/build/app/kavrin"
+  fi
+  SHOTS_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$(realpath "$kavrin")"
+fi
+
+kavrin="$1"
+unset QT_QPA_PLATFORM
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$root/docs/sample/totp.txt" "$work/totp.txt"
+
+wait_window() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep . && return 0
+    sleep 0.1
+  done
+  echo "no window titled $1" >&2
+  return 1
+}
+
+# The window's outer rectangle (X's top-left origin), widened by a margin, clipped to the screen.
+crop_of() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local margin=$2 extra=$3
+  local x=$((X - margin)) y=$((Y - margin))
+  [ $x -ge 0 ] || x=0
+  [ $y -ge 0 ] || y=0
+  echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra))+$x+$y"
+}
+
+(cd "$work" && exec "$kavrin" totp.txt) &
+pid=$!
+main="$(wait_window KAVRIN)"
+sleep 0.5
+
+# The File menu, opened by its mnemonic as a user would.
+xdotool key alt+f
+sleep 0.5
+import -window root -crop "$(crop_of "$main" 0 0)" +repage "$root/docs/main-window.png"
+xdotool key Escape
+xdotool key Escape
+sleep 0.3
+
+# Back in the list: down to the second account, then Enter for its code window.
+xdotool key Down
+xdotool key Return
+code="$(wait_window TOTP)"
+sleep 1.2
+import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window.png"
+xdotool key Escape
+echo "wrote docs/main-window.png and docs/code-window.png"
+
+# The entry editor (F2) on the next account, which has options of its own.
+xdotool key Down
+xdotool key F2
+editor="$(wait_window "Edit entry")"
+sleep 0.5
+import -window root -crop "$(crop_of "$editor" 0 0)" +repage "$root/docs/editor.png"
+xdotool key Escape
+echo "wrote docs/editor.png"

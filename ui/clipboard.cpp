@@ -1,0 +1,23 @@
+// Putting a text on the clipboard through a giveable shared block.
+#include <cstring>
+
+#include "ui/code_window.h"
+
+BOOL copyToClipboard(HAB anchor, const char *text) {
+  const ULONG size = static_cast<ULONG>(strlen(text) + 1);
+  PVOID block = nullptr;
+  if (DosAllocSharedMem(&block, nullptr, size, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) != NO_ERROR)
+    return FALSE;
+  memcpy(block, text, size);
+  if (!WinOpenClipbrd(anchor)) {
+    DosFreeMem(block);
+    return FALSE;
+  }
+  WinEmptyClipbrd(anchor);
+  // Once handed over, the block belongs to the clipboard.
+  const BOOL handedOver = WinSetClipbrdData(anchor, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)),
+                                            CF_TEXT, CFI_POINTER);
+  if (!handedOver) DosFreeMem(block);
+  WinCloseClipbrd(anchor);
+  return handedOver;
+}

@@ -1,0 +1,138 @@
+// The code window: one entry's current code, its countdown, and OK to copy the code.
+#include "ui/code_window.h"
+
+#include <cstring>
+
+#include "ui/clock.h"
+#include "ui/modal.h"
+
+Entry currentEntry;
+uint32_t lastShownTime;  // the second of the last paint
+char codeText[16];       // the code of the last paint: what OK copies
+
+constexpr ULONG codeTimerId = 1;
+constexpr ULONG codeTimerPeriod = 250;  // bounds how late a new second shows
+constexpr LONG buttonWidth = 80;
+constexpr LONG buttonHeight = 28;
+constexpr LONG buttonBottom = 10;
+
+void openCodeWindow(HWND window, const Entry &entry) {
+  currentEntry = entry;
+  lastShownTime = 0;
+  codeText[0] = '\0';
+  runModalWindow(window, "TOTP.Code", "TOTP", 280, 160);
+}
+
+void closeCodeWindow(HWND window, bool copy) {
+  // A failed copy still closes the window: there is nothing the user could do about it.
+  if (copy && codeText[0] != '\0') copyToClipboard(WinQueryAnchorBlock(window), codeText);
+  modalDone = true;
+}
+
+static MRESULT createCodeWindow(HWND window) {
+  WinCreateWindow(window, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT, 0, 0, 0, 0,
+                  window, HWND_TOP, DID_OK, nullptr, nullptr);
+  WinCreateWindow(window, WC_BUTTON, "Cancel", WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, window,
+                  HWND_TOP, DID_CANCEL, nullptr, nullptr);
+  WinStartTimer(WinQueryAnchorBlock(window), window, codeTimerId, codeTimerPeriod);
+  return 0;
+}
+
+static MRESULT destroyCodeWindow(HWND window) {
+  WinStopTimer(WinQueryAnchorBlock(window), window, codeTimerId);
+  return 0;
+}
+
+// The two buttons side by side, centred, 12 pixels apart.
+static MRESULT placeButtons(HWND window, LONG width) {
+  HWND ok = WinWindowFromID(window, DID_OK);
+  HWND cancel = WinWindowFromID(window, DID_CANCEL);
+  if (ok == NULLHANDLE || cancel == NULLHANDLE) return 0;
+  WinSetWindowPos(ok, NULLHANDLE, width / 2 - 86, buttonBottom, buttonWidth, buttonHeight,
+                  SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(cancel, NULLHANDLE, width / 2 + 6, buttonBottom, buttonWidth, buttonHeight,
+                  SWP_MOVE | SWP_SIZE);
+  return 0;
+}
+
+static MRESULT focusOk(HWND window, MPARAM mp2) {
+  if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, DID_OK));
+  return 0;
+}
+
+static MRESULT codeCommand(HWND window, USHORT id) {
+  if (id == DID_OK) closeCodeWindow(window, true);
+  if (id == DID_CANCEL) closeCodeWindow(window, false);
+  return 0;
+}
+
+static MRESULT paintCodeWindow(HWND window) {
+  HPS ps = WinBeginPaint(window, NULLHANDLE, nullptr);
+  RECTL client;
+  WinQueryWindowRect(window, &client);
+  WinFillRect(ps, &client, CLR_PALEGRAY);
+  FONTMETRICS metrics{};
+  GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
+  const LONG lineStep = metrics.lMaxBaselineExt + metrics.lExternalLeading + 8;
+
+  const uint32_t now = currentUnixTime();
+  lastShownTime = now;
+  CodeView view;
+  computeCodeView(currentEntry, now, &view);
+  memcpy(codeText, view.codeText, sizeof codeText);
+
+  // Three rows from 10 pixels below the top, each one line step high.
+  RECTL row{8, client.yTop - 10 - lineStep, client.xRight - 8, client.yTop - 10};
+  WinDrawText(ps, -1, currentEntry.name, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  row.yTop -= lineStep;
+  row.yBottom -= lineStep;
+  WinDrawText(ps, -1, view.codeRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  row.yTop -= lineStep;
+  row.yBottom -= lineStep;
+  WinDrawText(ps, -1, view.remainingRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  WinEndPaint(ps);
+  return 0;
+}
+
+// A different second, not only a later one, so that a clock set back repaints too.
+static MRESULT codeTimer(HWND window) {
+  if (currentUnixTime() != lastShownTime) WinInvalidateRect(window, nullptr, FALSE);
+  return 0;
+}
+
+struct CodeKey {
+  USHORT virtualKey;
+  bool copy;
+};
+static const CodeKey codeKeys[] = {
+    {VK_NEWLINE, true},
+    {VK_ENTER, true},  // the keypad Enter
+    {VK_ESC, false},
+};
+
+static MRESULT codeKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = SHORT1FROMMP(mp1);
+  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
+    for (const CodeKey &key : codeKeys) {
+      if (key.virtualKey != SHORT2FROMMP(mp2)) continue;
+      closeCodeWindow(window, key.copy);
+      return MRFROMLONG(TRUE);
+    }
+  }
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
+
+MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  switch (message) {
+    case WM_CREATE: return createCodeWindow(window);
+    case WM_DESTROY: return destroyCodeWindow(window);
+    case WM_SIZE: return placeButtons(window, SHORT1FROMMP(mp2));
+    case WM_SETFOCUS: return focusOk(window, mp2);
+    case WM_COMMAND: return codeCommand(window, SHORT1FROMMP(mp1));
+    case WM_CLOSE: closeCodeWindow(window, false); return 0;  // never the default: it would quit
+    case WM_PAINT: return paintCodeWindow(window);
+    case WM_TIMER: return codeTimer(window);
+    case WM_CHAR: return codeKey(window, message, mp1, mp2);
+  }
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
