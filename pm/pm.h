@@ -327,7 +327,10 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP procedure);  // answers the former proc
 // Messages.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL WinGetMsg(HAB hab, QMSG *message, HWND filter, ULONG first, ULONG last);  // FALSE for WM_QUIT
+// FALSE for WM_QUIT. Input reaches the procedures while WinGetMsg waits; after such input it
+// may answer WM_NULL for no window, so that a loop that tests a flag comes round to test it.
+// The window filter and the message range are not supported: pass 0.
+BOOL WinGetMsg(HAB hab, QMSG *message, HWND filter, ULONG first, ULONG last);
 MRESULT WinDispatchMsg(HAB hab, QMSG *message);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

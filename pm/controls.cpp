@@ -1,0 +1,99 @@
+// The controls: list box, entry field and push button on their Qt widgets.
+#include "pm/pm_qt.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstring>
+
+namespace {
+
+MRESULT answer(ULONG value) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(value)); }
+
+QWidget *newListBox(HWND hwnd, QWidget *parent) {
+  auto *list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSortingEnabled(false);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setTabKeyNavigation(false);
+  // The mouse's Enter is the double click alone: itemActivated would also fire on a single
+  // click where the style says so.
+  QObject::connect(list, &QListWidget::itemDoubleClicked, list, [hwnd](QListWidgetItem *) { pmNotifyEnter(hwnd); });
+  return list;
+}
+
+QWidget *newEntryField(PCSZ text, ULONG style, QWidget *parent) {
+  auto *field = new QLineEdit(parent);
+  field->setFrame((style & ES_MARGIN) != 0);
+  field->setReadOnly((style & ES_READONLY) != 0);
+  if (style & ES_UNREADABLE) field->setEchoMode(QLineEdit::Password);
+  field->setText(pmTextFromBytes(text));
+  field->setCursorPosition(0);
+  return field;
+}
+
+QWidget *newButton(HWND hwnd, PCSZ text, ULONG style, QWidget *parent) {
+  auto *button = new QPushButton(pmMnemonicText(pmTextFromBytes(text)), parent);
+  // The default look only: Enter is the window's business, through WM_CHAR.
+  button->setAutoDefault(false);
+  button->setDefault((style & BS_DEFAULT) != 0);
+  // Posted, not sent: the window may well destroy the button while handling the command.
+  QObject::connect(button, &QPushButton::clicked, button, [hwnd] {
+    const PmWindow *w = pmWindow(hwnd);
+    if (w != nullptr)
+      WinPostMsg(w->owner, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(w->id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
+  return button;
+}
+
+}  // namespace
+
+HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner, ULONG id) {
+  PmKind kind = PmKind::button;
+  PFNWP procedure = pmButtonProc;
+  if (std::strcmp(windowClass, WC_LISTBOX) == 0) {
+    kind = PmKind::listBox;
+    procedure = pmListBoxProc;
+  } else if (std::strcmp(windowClass, WC_ENTRYFIELD) == 0) {
+    kind = PmKind::entryField;
+    procedure = pmEntryFieldProc;
+  }
+  QWidget *parentWidget = parent->widget;
+  PmWindow *w = pmNewWindow(kind, parent->handle, owner, id, style, procedure);
+  if (w == nullptr) return NULLHANDLE;
+  const HWND hwnd = w->handle;
+  QWidget *widget = kind == PmKind::listBox      ? newListBox(hwnd, parentWidget)
+                    : kind == PmKind::entryField ? newEntryField(text, style, parentWidget)
+                                                 : newButton(hwnd, text, style, parentWidget);
+  pmBindWidget(w, widget);
+  pmRememberText(w, text, kind == PmKind::button ? pmMnemonicText(pmTextFromBytes(text)) : pmTextFromBytes(text));
+  widget->setEnabled(w->enabled);
+  pmInstallKeyFilter(widget);
+  return hwnd;
+}
+
+void pmNotifyEnter(HWND listBox) {
+  const PmWindow *w = pmWindow(listBox);
+  if (w != nullptr)
+    WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), LN_ENTER), MPFROMHWND(listBox));
+}
+
+MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
+    case EM_SETTEXTLIMIT: {
+      // Qt's own limit also holds for pasted text.
+      auto *field = static_cast<QLineEdit *>(pmWidgetOf(hwnd));
+      field->setMaxLength(SHORT1FROMMP(mp1));
+      return answer(TRUE);
+    }
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+MRESULT pmButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

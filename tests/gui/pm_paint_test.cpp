@@ -1,0 +1,164 @@
+// Painting in the windows' coordinates (origin lower left, y upward) with the CLR_ colours
+// and DT_ flags, and the default font's metrics.
+#include "gui/support/gui_test_main.h"
+#include "gui/support/recording_fixture.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+namespace {
+
+using gui::messageLog;
+
+struct TextCase {
+  const char *name;
+  ULONG flags;
+  RECTL rectangle;
+  const char *text;
+};
+
+// Each text in its own 100 x 40 box; the boxes do not overlap.
+const TextCase textCases[] = {
+    {"left top", DT_LEFT | DT_TOP, {10, 100, 110, 140}, "MM"},
+    {"center vcenter", DT_CENTER | DT_VCENTER, {130, 100, 230, 140}, "MM"},
+    {"right bottom", DT_RIGHT | DT_BOTTOM, {250, 100, 350, 140}, "MM"},
+    {"left bottom", DT_LEFT | DT_BOTTOM, {10, 160, 110, 200}, "MM"},
+    {"right top", DT_RIGHT | DT_TOP, {130, 160, 230, 200}, "MM"},
+    {"Latin-1", DT_LEFT | DT_VCENTER, {250, 160, 350, 200}, "caf\xE9"},
+    {"UTF-8", DT_LEFT | DT_VCENTER, {250, 220, 350, 260}, "caf\xC3\xA9"},
+    {"plain", DT_LEFT | DT_VCENTER, {130, 220, 230, 260}, "cafe"},
+};
+
+const RECTL redBox = {10, 20, 30, 40};
+
+class PaintTest : public gui::RecordingTest {
+ protected:
+  void SetUp() override {
+    RecordingTest::SetUp();
+    messageLog().behaviour = [this](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+      if (msg == WM_PAINT) return paint(hwnd);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    };
+    frame = createFrame(&client);
+    ASSERT_NE(frame, NULLHANDLE);
+    showFrame(frame, 50, 50, 400, 320);
+  }
+
+  MRESULT paint(HWND hwnd) {
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    RECTL all;
+    WinQueryWindowRect(hwnd, &all);
+    WinFillRect(hps, &all, CLR_PALEGRAY);
+    WinFillRect(hps, &redBox, CLR_RED);
+    for (const TextCase &t : textCases) {
+      RECTL r = t.rectangle;
+      WinDrawText(hps, -1, t.text, &r, CLR_BLACK, CLR_PALEGRAY, t.flags);
+    }
+    metricsAnswer = GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+    WinEndPaint(hps);
+    return nullptr;
+  }
+
+  // The client as painted; pixel() takes the windows' coordinates.
+  void render() { image = pmWidgetOf(client)->grab().toImage(); }
+  QRgb pixel(LONG x, LONG y) const { return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y)); }
+
+  // The box around the dark pixels inside a rectangle, in the windows' coordinates.
+  RECTL ink(const RECTL &r) const {
+    RECTL box{r.xRight, r.yTop, r.xLeft, r.yBottom};
+    for (LONG y = r.yBottom; y < r.yTop; ++y) {
+      for (LONG x = r.xLeft; x < r.xRight; ++x) {
+        if (qGray(pixel(x, y)) >= 128) continue;
+        box.xLeft = std::min(box.xLeft, x);
+        box.yBottom = std::min(box.yBottom, y);
+        box.xRight = std::max(box.xRight, x + 1);
+        box.yTop = std::max(box.yTop, y + 1);
+      }
+    }
+    return box;
+  }
+
+  QImage inkImage(const RECTL &r) const {
+    return image.copy(static_cast<int>(r.xLeft), image.height() - static_cast<int>(r.yTop),
+                      static_cast<int>(r.xRight - r.xLeft), static_cast<int>(r.yTop - r.yBottom));
+  }
+
+  HWND frame = NULLHANDLE, client = NULLHANDLE;
+  QImage image;
+  FONTMETRICS metrics{};
+  BOOL metricsAnswer = FALSE;
+};
+
+TEST_F(PaintTest, FillsLandAtLowerLeftCoordinatesInTheirColours) {
+  render();
+  struct Point {
+    LONG x, y;
+    QRgb colour;
+  };
+  const Point points[] = {
+      {10, 20, qRgb(0xFF, 0, 0)},          {29, 39, qRgb(0xFF, 0, 0)},          // inside, both corners
+      {30, 40, qRgb(0xCC, 0xCC, 0xCC)},    {9, 19, qRgb(0xCC, 0xCC, 0xCC)},     // just outside
+      {10, 40, qRgb(0xCC, 0xCC, 0xCC)},    {0, 0, qRgb(0xCC, 0xCC, 0xCC)},      // top edge excluded, corner
+  };
+  for (const Point &p : points) {
+    SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
+    EXPECT_EQ(pixel(p.x, p.y) & 0xFFFFFF, p.colour & 0xFFFFFF);
+  }
+}
+
+TEST_F(PaintTest, TextSitsInItsRectangleAsTheFlagsSay) {
+  render();
+  for (const TextCase &t : textCases) {
+    SCOPED_TRACE(t.name);
+    const RECTL r = t.rectangle;
+    const RECTL box = ink(r);
+    ASSERT_LT(box.xLeft, box.xRight) << "nothing drawn";
+    const LONG left = box.xLeft - r.xLeft, right = r.xRight - box.xRight;
+    const LONG bottom = box.yBottom - r.yBottom, top = r.yTop - box.yTop;
+    if (t.flags & DT_CENTER) EXPECT_LE(std::abs(left - right), 2);
+    else if (t.flags & DT_RIGHT) EXPECT_LT(right, left);
+    else EXPECT_LT(left, right);
+    // Capitals without descenders sit a little above the middle of a centred line.
+    if (t.flags & DT_VCENTER) EXPECT_LE(std::abs(top - bottom), 6);
+    else if (t.flags & DT_BOTTOM) EXPECT_LT(bottom, top);
+    else EXPECT_LT(top, bottom);
+  }
+}
+
+TEST_F(PaintTest, ALatin1ByteDrawsAsItsCharacter) {
+  render();
+  const QImage latin1 = inkImage(textCases[5].rectangle);
+  const QImage utf8 = inkImage(textCases[6].rectangle);
+  const QImage plain = inkImage(textCases[7].rectangle);
+  EXPECT_EQ(latin1, utf8);
+  EXPECT_NE(latin1, plain);
+}
+
+TEST_F(PaintTest, FontMetricsComeFromTheDefaultFont) {
+  render();
+  ASSERT_EQ(metricsAnswer, TRUE);
+  const QFontMetrics expected(pmWidgetOf(client)->font());
+  EXPECT_GT(metrics.lMaxAscender, 0);
+  EXPECT_GT(metrics.lMaxDescender, 0);
+  EXPECT_EQ(metrics.lMaxBaselineExt, metrics.lMaxAscender + metrics.lMaxDescender);
+  EXPECT_EQ(metrics.lMaxBaselineExt, expected.ascent() + expected.descent());
+  EXPECT_GE(metrics.lExternalLeading, 0);
+  EXPECT_GT(metrics.lAveCharWidth, 0);
+}
+
+TEST_F(PaintTest, PaintingCallsOutsideWmPaintFail) {
+  EXPECT_EQ(WinBeginPaint(client, NULLHANDLE, nullptr), NULLHANDLE);
+  FONTMETRICS m;
+  EXPECT_EQ(GpiQueryFontMetrics(NULLHANDLE, sizeof m, &m), FALSE);
+  RECTL r{0, 0, 10, 10};
+  EXPECT_EQ(WinFillRect(NULLHANDLE, &r, CLR_RED), FALSE);
+}
+
+TEST_F(PaintTest, InvalidatingBringsAPaint) {
+  render();
+  const int before = messageLog().count(WM_PAINT);
+  EXPECT_EQ(WinInvalidateRect(client, nullptr, FALSE), TRUE);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return messageLog().count(WM_PAINT) > before; }));
+}
+
+}  // namespace
