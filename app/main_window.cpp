@@ -96,6 +96,14 @@ static MRESULT clientKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
+// The list covers the client, so painting is the default's; the first paint is noted for the
+// start-up benchmark.
+static MRESULT paintClient(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  MRESULT result = WinDefWindowProc(window, message, mp1, mp2);
+  startupProbePainted(window);
+  return result;
+}
+
 // WM_CLOSE is left to the default, which posts WM_QUIT and so ends the program.
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
@@ -106,6 +114,7 @@ MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL: return listControl(window, mp1);
     case WM_INITMENU: return initMenu(window, message, mp1, mp2);
     case WM_CHAR: return clientKey(window, message, mp1, mp2);
+    case WM_PAINT: return paintClient(window, message, mp1, mp2);
   }
   return WinDefWindowProc(window, message, mp1, mp2);
 }

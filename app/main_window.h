@@ -27,3 +27,6 @@ void enableSelectionCommands();
 
 // The frame title for a status text: "KAVRIN", or "KAVRIN - " and the text.
 void makeTitle(const char *status, char title[titleSize]);
+
+// Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).
+void startupProbePainted(HWND client);
