@@ -65,6 +65,15 @@ HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style,
   QWidget *widget = kind == PmKind::listBox      ? newListBox(hwnd, parentWidget)
                     : kind == PmKind::entryField ? newEntryField(text, style, parentWidget)
                                                  : newButton(hwnd, text, style, parentWidget);
+  // A window that clips its children never paints under them: the control paints its whole
+  // rectangle itself, so that its own repaints (a click, a hover) bring the window no WM_PAINT.
+  auto *client = dynamic_cast<PmClientWidget *>(parentWidget);
+  if (client != nullptr && (client->classStyle & CS_CLIPCHILDREN)) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, pmColour(CLR_PALEGRAY));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+  }
   pmBindWidget(w, widget);
   pmRememberText(w, text, kind == PmKind::button ? pmMnemonicText(pmTextFromBytes(text)) : pmTextFromBytes(text));
   widget->setEnabled(w->enabled);

@@ -129,3 +129,9 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL *rectangle, BOOL) {
   }
   return TRUE;
 }
+
+QColor pmColour(LONG index) {
+  QColor colour(Qt::black);
+  colourOf(index, &colour);
+  return colour;
+}

@@ -4,6 +4,7 @@
 #include "pm/pm.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -136,6 +137,9 @@ class PmFrameWidget : public QWidget {
 };
 
 // The widget of a window of a registered class: Qt's events become the class's messages.
+// The colour of a CLR_ index (black for an unknown one).
+QColor pmColour(LONG index);
+
 class PmClientWidget : public QWidget {
  public:
   PmClientWidget(HWND hwnd, ULONG classStyle, QWidget *parent);

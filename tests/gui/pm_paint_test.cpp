@@ -161,4 +161,33 @@ TEST_F(PaintTest, InvalidatingBringsAPaint) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return messageLog().count(WM_PAINT) > before; }));
 }
 
+// A window that clips its children is not repainted when only a child repaints (a click or a
+// hover on a button): its paint would read what it shows anew without showing it.
+class ChildRepaintTest : public gui::RecordingTest,
+                         public ::testing::WithParamInterface<ULONG> {};
+
+TEST_P(ChildRepaintTest, ClippingWindowsStayOutOfTheirChildrensPaints) {
+  const ULONG classStyle = GetParam();
+  WinRegisterClass(1, "Test.Clipping", gui::recordingProc, classStyle, 0);
+  ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+  HWND client = NULLHANDLE;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Test.Clipping", "Test", 0, NULLHANDLE, 0, &client);
+  ASSERT_NE(frame, NULLHANDLE);
+  HWND button = WinCreateWindow(client, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 28, client,
+                                HWND_TOP, DID_OK, nullptr, nullptr);
+  showFrame(frame, 50, 50, 280, 160);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messageLog().count(WM_PAINT) > 0; }));
+  QTest::qWait(50);
+  const int before = messageLog().count(WM_PAINT);
+  pmWidgetOf(button)->repaint();
+  QTest::qWait(50);
+  if (classStyle & CS_CLIPCHILDREN)
+    EXPECT_EQ(before, messageLog().count(WM_PAINT));
+  else
+    EXPECT_LT(before, messageLog().count(WM_PAINT));  // the control: Qt paints under it otherwise
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassStyles, ChildRepaintTest,
+                         ::testing::Values(CS_SIZEREDRAW, CS_SIZEREDRAW | CS_CLIPCHILDREN));
+
 }  // namespace
