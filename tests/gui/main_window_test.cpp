@@ -147,9 +147,6 @@ TEST_F(MainWindowTest, DelAndF2ActOnTheSelectionWhateverTheShiftState) {
     }
     EXPECT_EQ(listItems(), (std::vector<std::string>{"first", "second"}));
 
-    // FIXME: the layer does not give the activation back when a message box closes; a
-    // window manager would, so do it here until the layer does.
-    WinSetActiveWindow(HWND_DESKTOP, frame);
     load("");
     press(c.key, c.modifiers);
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(c.key == Qt::Key_F2 ? modifyCommand : deleteCommand),
