@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
 # docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
-# editor).
+# editor); docs/password-window.png (File > Password..., both fields typed into).
 #   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -83,3 +83,18 @@ sleep 0.5
 import -window root -crop "$(crop_of "$editor" 0 0)" +repage "$root/docs/editor.png"
 xdotool key Escape
 echo "wrote docs/editor.png"
+
+# File > Password... by its mnemonics, with something typed into both fields; cancelled, so
+# the copy of the sample file stays as it was.
+xdotool key alt+f
+sleep 0.5
+xdotool key p
+password="$(wait_window "New master password")"
+sleep 0.5
+xdotool type --delay 50 "sample"
+xdotool key Tab
+xdotool type --delay 50 "sample"
+sleep 0.3
+import -window root -crop "$(crop_of "$password" 0 0)" +repage "$root/docs/password-window.png"
+xdotool key Escape
+echo "wrote docs/password-window.png"

@@ -2,16 +2,21 @@
 // The master password window: one field to unlock, two to set a new password.
 #include "pm/pm.h"
 
-extern char passwordText[64];
-extern char repeatText[64];
-extern bool askTwice;
-extern bool passwordAccepted;
+extern char passwordText[64];  // the accepted password; the caller wipes it once the key is derived
+extern char repeatText[64];    // the second field's text; wiped after every run
+extern bool askTwice;          // two fields (a new password) instead of one (unlocking)
+extern bool passwordAccepted;  // the outcome of the last run
 
 constexpr ULONG passwordFieldId = 111;
 constexpr ULONG repeatFieldId = 112;
 
 // 1 when a password was accepted into passwordText, 0 when cancelled or not shown.
 int runPasswordWindow(HWND owner, bool twice);
+
+// OK or Enter: an empty password or two different entries get a message and the focus on the
+// field at fault; otherwise the window ends accepted.
 void validatePasswordInput(HWND client);
+
+// Tab and Backtab: the fields, OK and Cancel in turn, wrapping around.
 void cyclePasswordFocus(HWND client, bool backwards);
 MRESULT passwordWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -1,4 +1,63 @@
+// Setting or changing the master password. The new salt, count and key must be in keyState
+// before the rewrite, which reads them from there; a failed rewrite puts the old state back
+// before telling the user, so the program goes on with the password that the file still has.
 #include "vault/password_change.h"
 
-// FIXME: the password change lands with the password window.
-void changeMasterPassword(HWND) {}
+#include <cstring>
+
+#include "app/main_window.h"
+#include "otp/wipe.h"
+#include "store/entry_commands.h"
+#include "store/load.h"
+#include "store/rewrite.h"
+#include "ui/password_window.h"
+#include "vault/master_key.h"
+#include "vault/unlock.h"
+
+namespace {
+
+// The key state in force before the change, kept on the stack while it runs.
+struct KeySnapshot {
+  uint8_t key[32];
+  uint8_t salt[16];  // nothing secret: it stands in the file's header
+  uint32_t iterations;
+  int encryptionEnabled;
+};
+static_assert(sizeof KeySnapshot{}.key == sizeof keyState.masterKey);
+static_assert(sizeof KeySnapshot{}.salt == sizeof keyState.kdfSalt);
+
+void restoreKeyState(const KeySnapshot &old) {
+  memcpy(keyState.masterKey, old.key, sizeof keyState.masterKey);
+  memcpy(keyState.kdfSalt, old.salt, sizeof keyState.kdfSalt);
+  keyState.kdfIterations = old.iterations;
+  keyState.encryptionEnabled = old.encryptionEnabled;
+}
+
+}  // namespace
+
+void changeMasterPassword(HWND mainClient) {
+  KeySnapshot old;
+  old.iterations = keyState.kdfIterations;
+  old.encryptionEnabled = keyState.encryptionEnabled;
+  int selection = selectedIndex();
+  if (runPasswordWindow(mainClient, true) == 0) return;  // cancelled: no change, no reload
+
+  memcpy(old.key, keyState.masterKey, sizeof old.key);
+  memcpy(old.salt, keyState.kdfSalt, sizeof old.salt);
+  makeSaltOrNonce(saltLabel, keyState.kdfSalt, int(sizeof keyState.kdfSalt));
+  keyState.kdfIterations = newPasswordIterations;
+  deriveMasterKey(passwordText);
+  wipeBytes(passwordText, sizeof passwordText);
+
+  // With the old key the rewrite also re-seals sealed lines outside the table (after the
+  // 100th entry, or with invalid options), which the dropped header would otherwise orphan.
+  int result = rewriteAllSealed(old.encryptionEnabled ? old.key : nullptr);
+  if (result != ok) {
+    restoreKeyState(old);
+    showSaveError(mainClient, result);
+  }
+  wipeBytes(old.key, sizeof old.key);
+
+  loadEntries();
+  refillList(mainClient, selection);
+}

@@ -1,5 +1,32 @@
+// The master key from the typed password: derived with the wait pointer shown, since the
+// derivation holds the one thread for a noticeable time, and asked for once at start.
 #include "vault/unlock.h"
 
-// FIXME: the master password lands with the password window.
-void deriveMasterKey(const char *) {}
-int unlockAtStart(HWND) { return 1; }
+#include <cstring>
+
+#include "otp/wipe.h"
+#include "store/load.h"
+#include "ui/password_window.h"
+#include "vault/master_key.h"
+#include "vault/pbkdf2.h"
+
+void deriveMasterKey(const char *password) {
+  HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+  // The typed bytes as they are, without the terminating zero; the field holds at most 63.
+  size_t length = strnlen(password, sizeof passwordText - 1);
+  pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(password), length, keyState.kdfSalt,
+                   sizeof keyState.kdfSalt, keyState.kdfIterations, keyState.masterKey);
+  WinSetPointer(HWND_DESKTOP, previous);
+  keyState.encryptionEnabled = 1;
+}
+
+// The file holds no check value of the key, so any password is taken: a wrong one gives wrong
+// secrets and wrong codes, and another can only be tried by starting again.
+int unlockAtStart(HWND mainClient) {
+  if (readKdfHeader() == 0) return 1;  // no header: the secrets are plain, nothing to ask
+  if (runPasswordWindow(mainClient, false) == 0) return 0;
+  deriveMasterKey(passwordText);
+  wipeBytes(passwordText, sizeof passwordText);
+  return 1;
+}

@@ -1,0 +1,236 @@
+#pragma once
+// Shared by the tests of the password window, the unlock at start and the password change:
+// the password window found and driven through real keys, the entry file's bytes, and an
+// independent PBKDF2 and ChaCha20 (OpenSSL) to build sealed files and to open what the
+// program sealed.
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sys/time.h>
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/app_window_support.h"
+#include "gui/support/gui_test.h"
+#include "otp/base32.h"
+#include "otp/hotp.h"
+#include "ui/password_window.h"
+
+namespace passwordtest {
+
+using namespace apptest;
+using Bytes = std::vector<uint8_t>;
+using Key = std::array<uint8_t, 32>;
+
+constexpr char askTitle[] = "Master password";
+constexpr char newTitle[] = "New master password";
+constexpr char emptyMessage[] = "Please enter a password.";
+constexpr char differentMessage[] = "The two entries are different.";
+
+// ---- The password window -----------------------------------------------------------------
+
+// True once the window with that title is up and one of its controls has the focus.
+inline bool windowUp(const char *title) {
+  QWidget *window = visibleWindow(title);
+  QWidget *focus = QApplication::focusWidget();
+  return window != nullptr && focus != nullptr && window->isAncestorOf(focus) && openMessageBox() == nullptr;
+}
+
+inline std::function<bool()> whenUp(const char *title) {
+  return [title] { return windowUp(title); };
+}
+
+inline HWND control(ULONG id) { return WinWindowFromID(modalClient(), id); }
+
+inline ULONG focusedId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
+
+// Tab until the control with that id has the focus (at most once round).
+inline void tabTo(ULONG id) {
+  for (int i = 0; i < 4 && focusedId() != id; i++) gui::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(id, focusedId());
+}
+
+// Types the password, and in the window of a new password the repeat after a Tab, then Enter.
+inline void enterPassword(const char *password, const char *repeat = nullptr) {
+  gui::typeText(password);
+  if (repeat != nullptr) {
+    gui::pressKey(Qt::Key_Tab);
+    gui::typeText(repeat);
+  }
+  gui::pressKey(Qt::Key_Return);
+}
+
+// Ends a scenario that hangs: closes what is open and ends the modal loop, so that the test
+// fails instead of waiting forever.
+inline void guardAgainstHanging(QObject *owner) {
+  QTimer::singleShot(6 * waitLimit, owner, [] {
+    ADD_FAILURE() << "a window was left open";
+    if (QWidget *box = QApplication::activeModalWidget()) box->close();
+    modalDone = true;
+    WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
+  });
+}
+
+// Steps that run inside the loops that start() enters; start() returns once it is over.
+inline void runWhile(std::vector<Step> steps, const std::function<void()> &start) {
+  QObject owner;
+  guardAgainstHanging(&owner);
+  const size_t n = steps.size();
+  size_t done = 0;
+  for (Step &step : steps) {
+    step.act = [act = step.act, &done] {
+      act();
+      done++;
+    };
+  }
+  runSteps(&owner, steps);
+  start();
+  EXPECT_TRUE(waitFor([&done, n] { return done == n; })) << "ran " << done << " of " << n << " steps";
+}
+
+inline bool allZero(const void *bytes, size_t length) {
+  const auto *p = static_cast<const uint8_t *>(bytes);
+  for (size_t i = 0; i < length; i++)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+inline std::string readBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a file written with CR LF after every line; fails on any other line end.
+inline std::vector<std::string> crlfLines(const std::string &bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at the end: " << bytes.substr(start);
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// ---- Independent crypto --------------------------------------------------------------------
+
+inline Key referenceKey(const std::string &password, const uint8_t *salt, uint32_t iterations) {
+  Key key{};
+  EXPECT_EQ(1, PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, 16, int(iterations),
+                                 EVP_sha256(), 32, key.data()));
+  return key;
+}
+
+// ChaCha20 with block counter 0 (OpenSSL's IV: the 32-bit counter little-endian, then the nonce).
+inline Bytes referenceChaCha(const Key &key, const uint8_t nonce[12], const Bytes &data) {
+  uint8_t iv[16] = {0, 0, 0, 0};
+  memcpy(iv + 4, nonce, 12);
+  Bytes out(data.size());
+  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+  int length = 0;
+  EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, key.data(), iv);
+  EVP_EncryptUpdate(context, out.data(), &length, data.data(), int(data.size()));
+  EVP_CIPHER_CTX_free(context);
+  return out;
+}
+
+inline std::string base32(const Bytes &bytes) {
+  std::string text(size_t(base32TextSize(int(bytes.size()))), '\0');
+  base32Encode(bytes.data(), int(bytes.size()), text.data());
+  text.pop_back();
+  return text;
+}
+
+inline Bytes unbase32(const std::string &text) {
+  Bytes bytes(100);
+  int n = base32Decode(text.c_str(), bytes.data(), int(bytes.size()));
+  bytes.resize(n < 0 ? 0 : size_t(n));
+  return bytes;
+}
+
+// "$" and the base32 of a fresh nonce and the ciphertext.
+inline std::string referenceSeal(const Key &key, const Bytes &secret) {
+  static uint8_t counter = 0;
+  uint8_t nonce[12] = {'t', 'e', 's', 't', 0, 0, 0, 0, 0, 0, 0, ++counter};
+  Bytes sealed(nonce, nonce + 12);
+  Bytes cipher = referenceChaCha(key, nonce, secret);
+  sealed.insert(sealed.end(), cipher.begin(), cipher.end());
+  return "$" + base32(sealed);
+}
+
+// The secret of a "$" field under the key; empty when the field is malformed.
+inline Bytes referenceOpen(const Key &key, const std::string &field) {
+  if (field.empty() || field[0] != '$') return {};
+  Bytes sealed = unbase32(field.substr(1));
+  if (sealed.size() < 13 || sealed.size() > 76) return {};
+  return referenceChaCha(key, sealed.data(), Bytes(sealed.begin() + 12, sealed.end()));
+}
+
+inline Key currentKey() {
+  Key key;
+  memcpy(key.data(), keyState.masterKey, key.size());
+  return key;
+}
+
+// The codes of every loaded entry at a few counters, to compare two loads.
+inline std::vector<uint32_t> codesOfTable() {
+  std::vector<uint32_t> codes;
+  for (int i = 0; i < entryTable.count; i++) {
+    const Entry &e = entryTable.entries[i];
+    for (uint32_t counter : {0u, 1u, 56789012u, 0xFFFFFFFFu})
+      codes.push_back(hotpValue(e.algorithm, e.secret, size_t(e.secretLength), e.digits, counter));
+  }
+  return codes;
+}
+
+// ---- The mouse pointer while the thread is busy ---------------------------------------------
+
+// Looks at the pointer every millisecond from a signal handler while it lives: a key
+// derivation holds the thread and lets no timer of Qt's run meanwhile. The timer's signal is
+// meant for the whole process, which the kernel hands to the main thread first.
+class PointerSampler {
+ public:
+  PointerSampler() {
+    waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+    waitSeen = 0;
+    samples = 0;
+    struct sigaction action {};
+    action.sa_handler = sample;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous);
+    const struct itimerval period = {{0, 1000}, {0, 1000}};
+    EXPECT_EQ(0, setitimer(ITIMER_REAL, &period, nullptr));
+  }
+  ~PointerSampler() {
+    const struct itimerval stop = {{0, 0}, {0, 0}};
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+  }
+  bool sawWaitPointer() const { return waitSeen != 0; }
+  int sampleCount() const { return samples; }
+
+ private:
+  static void sample(int) {
+    samples = samples + 1;
+    if (WinQueryPointer(HWND_DESKTOP) == waitPointer) waitSeen = 1;
+  }
+  static inline volatile sig_atomic_t waitSeen = 0;
+  static inline volatile sig_atomic_t samples = 0;
+  static inline HPOINTER waitPointer = 0;
+  struct sigaction previous {};
+};
+
+}  // namespace passwordtest
