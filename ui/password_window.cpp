@@ -167,6 +167,8 @@ int runPasswordWindow(HWND owner, bool twice) {
   if (twice) runModalWindow(owner, "TOTP.Password", "New master password", 360, 165);
   else runModalWindow(owner, "TOTP.Password", "Master password", 360, 130);
   wipeBytes(repeatText, sizeof repeatText);  // only passwordText goes on to the caller
+  // A cancel after a refused attempt would leave that password behind for no one.
+  if (!passwordAccepted) wipeBytes(passwordText, sizeof passwordText);
   return passwordAccepted ? 1 : 0;
 }
 

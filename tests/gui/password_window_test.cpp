@@ -299,7 +299,7 @@ TEST_F(PasswordWindowTest, ValidationMessagesFocusTheFieldAndKeepTheWindowOpen) 
 // ---- The buffers -----------------------------------------------------------------------
 
 // Both buffers start empty whatever an earlier run left; the repeat is gone after every run,
-// the password stays for the caller only when it was accepted.
+// the password stays for the caller only when it was accepted (a cancel wipes it too).
 TEST_F(PasswordWindowTest, BuffersAreWipedBeforeEachRunAndTheRepeatAfter) {
   for (bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "accepted" : "cancelled");
@@ -329,6 +329,8 @@ TEST_F(PasswordWindowTest, BuffersAreWipedBeforeEachRunAndTheRepeatAfter) {
     EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
     if (accept) {
       EXPECT_EQ("first", std::string(passwordText));
+    } else {
+      EXPECT_TRUE(allZero(passwordText, sizeof passwordText)) << "a refused attempt stayed behind";
     }
   }
 }
