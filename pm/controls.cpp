@@ -93,7 +93,11 @@ MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_SETTEXTLIMIT: {
       // Qt's own limit also holds for pasted text.
       auto *field = static_cast<QLineEdit *>(pmWidgetOf(hwnd));
+      // Qt sets the text anew for a limit, which puts the cursor at its end; keep it where it
+      // was, so that a long initial text still shows from its start.
+      const int cursor = field->cursorPosition();
       field->setMaxLength(SHORT1FROMMP(mp1));
+      field->setCursorPosition(cursor);
       return answer(TRUE);
     }
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -190,6 +190,16 @@ TEST_F(WindowTest, AnEntryFieldTakesNoMoreThanItsTextLimitTypedOrPasted) {
   EXPECT_EQ(edit->text(), QStringLiteral("01234"));
 }
 
+// A long initial text shows from its start, also once its limit is set.
+TEST_F(WindowTest, SettingTheTextLimitKeepsTheCursorAtTheStart) {
+  HWND client;
+  const HWND frame = createFrame(&client);
+  showFrame(frame);
+  const HWND field = control(client, WC_ENTRYFIELD, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", ES_MARGIN, 102);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(127), MPVOID);
+  EXPECT_EQ(static_cast<QLineEdit *>(pmWidgetOf(field))->cursorPosition(), 0);
+}
+
 // The windows set the focus in WM_CREATE, before their frame is shown.
 TEST_F(WindowTest, FocusSetBeforeShowingTakesEffectWhenShown) {
   HWND field = NULLHANDLE;
