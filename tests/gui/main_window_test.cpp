@@ -2,6 +2,7 @@
 // menu bar and the About box.
 #include <QListWidget>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include "gui/app_window_support.h"
 #include "gui/support/gui_test_main.h"
@@ -104,6 +105,36 @@ TEST_F(MainWindowTest, TitleReportsTheLastLoad) {
   loadEntries();
   refillList(client, 0);
   EXPECT_EQ(textOf(frame), "KAVRIN - Cannot open " + std::string(dataFilePath).substr(0, 70));
+}
+
+// Hostile files reach the window through F5: each shows a clear title, and the window goes on
+// answering its keys.
+TEST_F(MainWindowTest, HostileFilesGiveAClearTitleAndTheWindowGoesOn) {
+  std::string binary;
+  for (int i = 0; i < 4096; i++) binary += char((i * 7919 + 13) & 0xFF);
+  const struct { std::string file; const char *title; } cases[] = {
+      {binary, "^KAVRIN( - [0-9]+ invalid line\\(s\\) skipped)?$"},
+      {std::string(1000, '\x1A') + "\r\r\r", "^KAVRIN$"},
+      {"\r\r\r\r\x1A\x1A", "^KAVRIN$"},
+      {"\xFF\xFE:JBSWY3DP\r\n\xC3\x28:JBSWY3DP\r\n", "^KAVRIN$"},
+      {std::string(10 * 1024 * 1024, 'A') + "\n", "^KAVRIN - 1 invalid line\\(s\\) skipped$"},
+  };
+  for (const auto &c : cases) {
+    write(c.file);
+    press(Qt::Key_F5);
+    EXPECT_TRUE(QRegularExpression(c.title).match(QString::fromStdString(textOf(frame))).hasMatch())
+        << textOf(frame);
+  }
+  EXPECT_EQ(listItems().size(), 0u) << "the last file holds no entry";
+  std::filesystem::remove(dir + "/totp.txt");
+  std::filesystem::create_directory(dir + "/totp.txt");
+  press(Qt::Key_F5);
+  EXPECT_EQ(textOf(frame), "KAVRIN - Cannot open " + std::string(dataFilePath).substr(0, 70));
+  std::filesystem::remove(dir + "/totp.txt");
+  write(entriesNamed({"back"}));
+  press(Qt::Key_F5);
+  EXPECT_EQ(listItems(), (std::vector<std::string>{"back"}));
+  EXPECT_EQ(textOf(frame), "KAVRIN");
 }
 
 // F5 reloads and keeps the position selected, clamped when the file lost entries.
