@@ -326,16 +326,7 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
 // Cancelling in any way changes nothing and loads nothing: a line that another program added
 // meanwhile does not show.
 TEST_F(PasswordChangeTest, CancelChangesNothingAndDoesNotReload) {
-  const struct {
-    const char *way;
-    std::function<void()> cancel;
-  } ways[] = {
-      {"Esc", [] { gui::pressKey(Qt::Key_Escape); }},
-      {"Cancel button", [] { gui::click(control(DID_CANCEL)); }},
-      {"Enter on Cancel", [] { tabTo(DID_CANCEL); gui::pressKey(Qt::Key_Return); }},
-      {"close", [] { visibleWindow(newTitle)->close(); }},
-  };
-  for (const auto &w : ways) {
+  for (const CancelWay &w : cancelWays(newTitle)) {
     SCOPED_TRACE(w.way);
     focusList();
     keyState = {};

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,20 @@ inline ULONG focusedId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTO
 inline void tabTo(ULONG id) {
   for (int i = 0; i < 4 && focusedId() != id; i++) gui::pressKey(Qt::Key_Tab);
   ASSERT_EQ(id, focusedId());
+}
+
+// Every way a user has of cancelling the window with that title.
+struct CancelWay {
+  const char *way;
+  std::function<void()> cancel;
+};
+inline std::vector<CancelWay> cancelWays(const char *title) {
+  return {
+      {"Esc", [] { gui::pressKey(Qt::Key_Escape); }},
+      {"Cancel button", [] { gui::click(control(DID_CANCEL)); }},
+      {"Enter on Cancel", [] { tabTo(DID_CANCEL); gui::pressKey(Qt::Key_Return); }},
+      {"close", [title] { visibleWindow(title)->close(); }},
+  };
 }
 
 // Types the password, and in the window of a new password the repeat after a Tab, then Enter.

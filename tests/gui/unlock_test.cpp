@@ -79,16 +79,7 @@ class UnlockTest : public EntryFileTest {
 // Asked over the main window while it is titled "TOTP" and empty; any way of cancelling ends
 // the program with status 0, and the title never changes.
 TEST_F(UnlockTest, HeaderAsksFirstAndCancelEndsTheProgramTitledTOTP) {
-  const struct {
-    const char *way;
-    std::function<void()> cancel;
-  } ways[] = {
-      {"Esc", [] { gui::pressKey(Qt::Key_Escape); }},
-      {"Cancel button", [] { gui::click(control(DID_CANCEL)); }},
-      {"Enter on Cancel", [] { tabTo(DID_CANCEL); gui::pressKey(Qt::Key_Return); }},
-      {"close", [] { visibleWindow(askTitle)->close(); }},
-  };
-  for (const auto &w : ways) {
+  for (const CancelWay &w : cancelWays(askTitle)) {
     SCOPED_TRACE(w.way);
     const std::string file = sealedFile();
     write(file);
