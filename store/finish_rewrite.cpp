@@ -41,11 +41,13 @@ int finishRewrite(FILE *file, int result) {
   if (fclose(file) != 0 && rc == ok) rc = writeFailed;
   if (rc != ok) {
     remove(tempFilePath);
+    releaseTemporaryFile();
     return rc;
   }
   // rename() replaces the old file in one step: the name always holds the old content or the
   // new. When it fails, the old file is still whole and the temporary file keeps the new one.
-  if (rename(tempFilePath, targetFilePath) != 0) return replaceFailed;
-  syncDirectoryOf(targetFilePath);
-  return ok;
+  if (rename(tempFilePath, targetFilePath) != 0) rc = replaceFailed;
+  releaseTemporaryFile();
+  if (rc == ok) syncDirectoryOf(targetFilePath);
+  return rc;
 }

@@ -8,6 +8,7 @@
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/syscall.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -542,6 +543,27 @@ TEST_F(RewriteTest, FailedRenameKeepsTheOldFileAndTheNewContent) {
   ASSERT_EQ(3u, lines.size());
   EXPECT_EQ("#KDF 0 AAAAAAAAAAAAAAAAAAAAAAAAAA", lines[0]);
   EXPECT_EQ("a:$", lines[2].substr(0, 3));
+}
+
+// A second instance saving the same file holds its temporary file locked until its rename:
+// this save neither empties nor removes that copy, it refuses; once the other is done it works.
+TEST_F(RewriteTest, AnotherSaveUnderWayKeepsItsTemporaryFile) {
+  const std::string file = "a:JBSWY3DP\r\n";
+  write("totp.txt", file);
+  makeTempFilePath();
+  write("totp.$$$", "the other save's copy\r\n");
+  int other = open(tempFilePath, O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(0, flock(other, LOCK_EX));
+  for (int sealAll : {0, 1}) {
+    EXPECT_EQ(writeFailed, sealAll ? rewriteAllSealed() : rewriteLine(0, 0, 0, "b:JBSWY3DP"));
+    EXPECT_EQ("the other save's copy\r\n", read("totp.$$$"));
+    EXPECT_EQ(file, read("totp.txt"));
+  }
+  close(other);
+  EXPECT_EQ(ok, rewriteLine(0, 0, 0, "b:JBSWY3DP"));
+  EXPECT_EQ(file + "b:JBSWY3DP\r\n", read("totp.txt"));
+  EXPECT_FALSE(exists("totp.$$$"));
 }
 
 TEST_F(RewriteTest, FinishRewriteRemovesTheTemporaryFileAfterAWriteFailure) {
