@@ -50,19 +50,26 @@ Field fieldOf(const std::string &line) {
   return f;
 }
 
+// The secret field of a line that is neither blank nor a comment, read the way the loader
+// reads it (at the line's end, its trailing blanks, CR and LF do not count); false when none.
+bool entryField(const std::string &line, std::string *field) {
+  std::string text = fuzz::cText(line);
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos || text[first] == '#') return false;
+  Field f = fieldOf(line);
+  if (!f.found) return false;
+  *field = text.substr(f.start, f.end - f.start);
+  if (f.end == text.size())
+    while (!field->empty() && strchr(" \t\r\n", field->back()) != nullptr) field->pop_back();
+  return true;
+}
+
 // The sealed secret of a line outside the table, opened with the previous key the way the
 // loader reads a field (at the line's end, its trailing blanks, CR and LF do not count); 0
 // when there is none.
 int openOutside(const std::string &line, const uint8_t key[32], uint8_t secret[64]) {
-  std::string text = fuzz::cText(line);
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos || text[first] == '#') return 0;
-  Field f = fieldOf(line);
-  if (!f.found) return 0;
-  std::string field = text.substr(f.start, f.end - f.start);
-  if (f.end == text.size())
-    while (!field.empty() && strchr(" \t\r\n", field.back()) != nullptr) field.pop_back();
-  if (field.empty() || field[0] != '$') return 0;
+  std::string field;
+  if (!entryField(line, &field) || field.empty() || field[0] != '$') return 0;
   int n = openSealedSecretWith(key, field.c_str(), secret);
   return n >= 1 && n <= 64 ? n : 0;
 }
@@ -70,15 +77,10 @@ int openOutside(const std::string &line, const uint8_t key[32], uint8_t secret[6
 // A plain secret on a line after the last entry of a full table, read as the loader would
 // take it (valid options, 1 to 64 bytes); 0 when the line is no such entry.
 int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
+  std::string field;
+  if (!entryField(line, &field) || field.empty() || field[0] == '$') return 0;
   std::string text = fuzz::cText(line);
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos || text[first] == '#') return 0;
   Field f = fieldOf(line);
-  if (!f.found) return 0;
-  std::string field = text.substr(f.start, f.end - f.start);
-  if (f.end == text.size())
-    while (!field.empty() && strchr(" \t\r\n", field.back()) != nullptr) field.pop_back();
-  if (field.empty() || field[0] == '$') return 0;
   Entry check;
   if (f.end < text.size()) {
     std::string options = text.substr(f.end + 1, 511);

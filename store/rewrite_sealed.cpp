@@ -32,18 +32,24 @@ int isBlankOrComment(const char *line) {
   return *first == '\0' || *first == '#';
 }
 
+// The secret field of a line that is neither blank nor a comment, as the loader reads it: a
+// field that runs to the line's end ends before its trailing blanks, CR and LF (a CR can stay
+// there from a CR CR pair), or a secret the loader could open would be passed over. -1 when
+// the line holds no field.
+int entryLineField(const char *line, size_t *start, size_t *end, size_t *fieldEnd) {
+  if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return -1;
+  *fieldEnd = *end;
+  if (line[*end] == '\0')
+    while (*fieldEnd > *start && strchr(" \t\r\n", line[*fieldEnd - 1]) != nullptr) --*fieldEnd;
+  return 0;
+}
+
 // For a line that holds no table entry: the secret of a sealed field opened with the key it
 // was sealed under, 1 to 64 bytes; 0 when the line has no such field.
 int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, size_t *end,
                          uint8_t secret[64]) {
-  if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return 0;
-  if (line[*start] != '$') return 0;
-  // The loader reads a field that runs to the line's end without its trailing blanks, CR and
-  // LF (a CR can stay there from a CR CR pair); read it the same way, or a secret the loader
-  // could open would stay sealed under the key that goes away.
-  size_t fieldEnd = *end;
-  if (line[*end] == '\0')
-    while (fieldEnd > *start && strchr(" \t\r\n", line[fieldEnd - 1]) != nullptr) fieldEnd--;
+  size_t fieldEnd = 0;
+  if (entryLineField(line, start, end, &fieldEnd) != 0 || line[*start] != '$') return 0;
   char after = line[fieldEnd];
   line[fieldEnd] = '\0';  // the field alone
   int n = openSealedSecretWith(previousKey, line + *start, secret);
@@ -55,11 +61,8 @@ int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, 
 // plain secret: its secret, 1 to 64 bytes; 0 otherwise. Such a secret must not stay in the
 // clear once the file has a master password.
 int readPlainLineAfterTable(char *line, size_t *start, size_t *end, uint8_t secret[64]) {
-  if (isBlankOrComment(line) || findSecretField(line, start, end) != 0) return 0;
-  if (line[*start] == '$') return 0;
-  size_t fieldEnd = *end;
-  if (line[*end] == '\0')
-    while (fieldEnd > *start && strchr(" \t\r\n", line[fieldEnd - 1]) != nullptr) fieldEnd--;
+  size_t fieldEnd = 0;
+  if (entryLineField(line, start, end, &fieldEnd) != 0 || line[*start] == '$') return 0;
   char options[512];  // the loader judges a line by its first 511 characters
   options[0] = '\0';
   if (line[*end] == ';') {
