@@ -24,6 +24,7 @@
 #include "app/startup.h"
 #include "pm/pm.h"
 #include "pm/pm_qt.h"
+#include "gui/support/entry_directory.h"
 #include "gui/support/gui_test.h"
 #include "store/data_file.h"
 #include "store/entry.h"
@@ -131,22 +132,14 @@ inline std::vector<std::string> listItems() {
 class EntryFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/kavrin-app-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    dir = pattern;
-    snprintf(dataFilePath, sizeof dataFilePath, "%s/totp.txt", dir.c_str());
-    keyState = {};
-    entryTable = {};
-    statusText[0] = '\0';
+    dir = gui::freshEntryDirectory("kavrin-app");
+    ASSERT_FALSE(dir.empty());
     clearTestClock();
   }
 
   void TearDown() override {
     clearTestClock();
-    keyState = {};
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
+    gui::removeEntryDirectory(dir);
   }
 
   void write(const std::string &content) const {

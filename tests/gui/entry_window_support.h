@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "gui/support/entry_directory.h"
 #include "app/startup.h"
 #include "pm/pm.h"
 #include "pm/pm_qt.h"
@@ -149,14 +150,8 @@ public:
   static inline HWND client = NULLHANDLE;
 
   void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/kavrin-entry-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    dir = pattern;
-    snprintf(dataFilePath, sizeof dataFilePath, "%s/totp.txt", dir.c_str());
-    keyState = {};
-    entryTable = {};
-    statusText[0] = '\0';
+    dir = gui::freshEntryDirectory("kavrin-entry");
+    ASSERT_FALSE(dir.empty());
     if (frame == NULLHANDLE) {
       registerWindowClasses(WinInitialize(0));
       frame = createMainWindow(&client);
@@ -170,11 +165,7 @@ public:
     ASSERT_TRUE(waitFor([] { return focusWidget() == widgetOf(listWindow); }));
   }
 
-  void TearDown() override {
-    keyState = {};
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
-  }
+  void TearDown() override { gui::removeEntryDirectory(dir); }
 
   std::string path(const std::string &name) const { return dir + "/" + name; }
 
