@@ -1,7 +1,7 @@
 // The program's start and end: everything between runs from the message loop.
 #include "app/startup.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "app/main_window.h"
 #include "otp/wipe.h"
@@ -15,8 +15,10 @@
 
 void takeDataFilePath(int argc, char **argv) {
   if (argc < 2) return;
-  strncpy(dataFilePath, argv[1], dataFilePathSize - 1);
-  dataFilePath[dataFilePathSize - 1] = '\0';
+  // A cut path would name another file, which edits would then create or change.
+  if (setDataFilePath(argv[1]) != 0)
+    fprintf(stderr, "kavrin: Cannot open %s: the path is longer than %d characters.\n", argv[1],
+            dataFilePathSize - 1);
 }
 
 void registerWindowClasses(HAB anchor) {

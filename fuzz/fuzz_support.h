@@ -109,6 +109,21 @@ inline std::vector<std::string> modelLines(const std::string &bytes) {
   return lines;
 }
 
+// What the lines above leave unread: the bytes from an end-of-file byte at a line's start to the
+// end of the file (a CR dropped before that byte is no part of them); empty when reading ends
+// at the end of the file.
+inline std::string modelHiddenRest(const std::string &bytes) {
+  size_t i = 0;
+  bool lineStart = true;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\r' && ++i >= bytes.size()) break;
+    if (bytes[i] == 0x1A && lineStart) return bytes.substr(i);
+    char c = bytes[i++];
+    lineStart = c == '\n' || c == 0x1A;
+  }
+  return "";
+}
+
 // The line as a C text sees it: up to its first NUL.
 inline std::string cText(const std::string &line) { return line.substr(0, strlen(line.c_str())); }
 

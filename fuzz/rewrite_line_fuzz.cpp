@@ -1,5 +1,6 @@
 // rewriteLine on arbitrary files and operations, checked against a model of the file as a list
-// of lines: after ok every line but the target comes back byte for byte with CR LF; after any
+// of lines: after ok every line but the target comes back byte for byte with CR LF, then what an
+// end-of-file byte hid, unchanged; after any
 // failure the file is untouched; the temporary file never stays behind.
 //
 // Input: three control bytes, the new line (up to the first NUL), then the file's bytes.
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   else
     wanted[size_t(lineNumber) - 1] = newLine;
   FUZZ_CHECK(present);
-  FUZZ_CHECK(after == fuzz::joinCrLf(wanted));
+  // The bytes from an end-of-file byte at a line's start on are carried over as they were.
+  FUZZ_CHECK(after == fuzz::joinCrLf(wanted) + (missing ? "" : fuzz::modelHiddenRest(bytes)));
   FUZZ_CHECK((status.st_mode & 07777) == (missing ? 0600 : mode));
   return 0;
 }

@@ -4,7 +4,9 @@
 // entry keeps its name part and options part byte for byte, and its new sealed text opens with
 // the new key to the table's secret; a line outside the table whose sealed secret opened with
 // the old key now opens with the new key to the same bytes; every other line comes back byte
-// for byte with CR LF; no two new nonces are equal. After a failure the file is untouched.
+// for byte with CR LF, and what an end-of-file byte hid follows unchanged; no two new nonces
+// are equal. Without a key in force, a sealed secret outside the table refuses the change.
+// After a failure the file is untouched.
 //
 // Input: one control byte, then the file's bytes.
 //   bit 0: the file was loaded with a key (which is then handed over as the previous key);
@@ -91,7 +93,16 @@ int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
   return n >= 1 && n <= 64 ? n : 0;
 }
 
-int modelResult(const std::vector<std::string> &lines, bool present) {
+// A sealed secret in due form on a line: "$" and base32 of a nonce and 1 to 64 bytes.
+bool holdsSealed(const std::string &line) {
+  std::string field;
+  if (!entryField(line, &field) || field.empty() || field[0] != '$') return false;
+  uint8_t bytes[80];
+  int n = base32Decode(field.c_str() + 1, bytes, sizeof bytes);
+  return n >= 13 && n <= 76;
+}
+
+int modelResult(const std::vector<std::string> &lines, bool present, bool previous) {
   if (!present) return entryTable.count > 0 ? fileChanged : ok;
   int k = 0;
   for (size_t i = 0; i < lines.size(); i++) {
@@ -101,6 +112,9 @@ int modelResult(const std::vector<std::string> &lines, bool present) {
     if (k < entryTable.count && entryTable.entries[k].lineNumber == int32_t(i + 1)) {
       if (fuzz::modelHash(line) != entryTable.entries[k].lineHash || !fieldOf(line).found) return fileChanged;
       k++;
+    } else if (!previous && holdsSealed(line)) {
+      // No key was in force: nothing could open it once its header is replaced.
+      return sealedWithoutKey;
     }
   }
   return k < entryTable.count ? fileChanged : ok;
@@ -127,8 +141,12 @@ void checkResealed(const std::string &in, const std::string &out, const uint8_t 
   FUZZ_CHECK(nonces->insert(std::string(reinterpret_cast<char *>(raw), 12)).second);
 }
 
-void checkOutput(const std::vector<std::string> &lines, const std::string &after, bool previous,
-                 const Keys &keys) {
+void checkOutput(const std::vector<std::string> &lines, std::string after, const std::string &hidden,
+                 bool previous, const Keys &keys) {
+  // What an end-of-file byte hid comes last, unchanged.
+  FUZZ_CHECK(after.size() >= hidden.size());
+  FUZZ_CHECK(after.compare(after.size() - hidden.size(), hidden.size(), hidden) == 0);
+  after.resize(after.size() - hidden.size());
   // Every written line ends with CR LF, and no line the rewrite writes holds a LF.
   std::vector<std::string> out;
   size_t start = 0;
@@ -197,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   keyState.kdfIterations = newIterations;
   keyState.encryptionEnabled = 1;
   int rc = rewriteAllSealed(previous ? keys.previous : nullptr);
-  FUZZ_CHECK(rc == modelResult(lines, !removed));
+  FUZZ_CHECK(rc == modelResult(lines, !removed, previous));
   FUZZ_CHECK(!fuzz::exists(tempPath));
 
   std::string after;
@@ -208,6 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(present);
-  checkOutput(lines, after, previous, keys);
+  checkOutput(lines, after, fuzz::modelHiddenRest(bytes), previous, keys);
   return 0;
 }

@@ -6,6 +6,13 @@ constexpr int tempFilePathSize = 264;   // the longest path and ".$$$"
 extern char dataFilePath[dataFilePathSize];  // "totp.txt" until the command line names another
 extern char tempFilePath[tempFilePathSize];
 
+// Takes the entry file's path. A path of more than 259 characters is refused, never cut: a cut
+// path names another file. Then dataFilePath keeps its first 259 characters, for messages only,
+// dataFilePathTooLong is set, and every reader and rewrite fails without touching any file.
+// 0, or -1 when the path was too long.
+int setDataFilePath(const char *path);
+extern bool dataFilePathTooLong;
+
 // Sets tempFilePath from dataFilePath: the extension replaced by ".$$$", or ".$$$" appended.
 void makeTempFilePath();
 

@@ -39,6 +39,9 @@ int finishRewrite(FILE *file, int result) {
   // file's name on an empty file.
   if (rc == ok && fsync(fd) != 0) rc = writeFailed;
   if (fclose(file) != 0 && rc == ok) rc = writeFailed;
+  // Another program may have changed the file since the copy began; the rename would throw
+  // its change away with the old file.
+  if (rc == ok && !entryFileUnchanged()) rc = fileChanged;
   if (rc != ok) {
     remove(tempFilePath);
     releaseTemporaryFile();

@@ -3,6 +3,7 @@
 
 #include "otp/base32.h"
 #include "store/data_file.h"
+#include "store/entry_file.h"
 #include "store/decimal.h"
 #include "store/load.h"
 #include "store/text_line.h"
@@ -30,8 +31,8 @@ int parseHeader(const char *line, uint32_t *iterations, uint8_t salt[saltSize]) 
 }  // namespace
 
 int readKdfHeader() {
-  FILE *file = fopen(dataFilePath, "rb");
-  if (file == nullptr) return 0;
+  FILE *file = nullptr;
+  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) return 0;
   char line[headerLineSize];
   uint32_t iterations = 0;
   uint8_t salt[saltSize];

@@ -5,6 +5,7 @@
 
 #include "otp/base32.h"
 #include "store/data_file.h"
+#include "store/entry_file.h"
 #include "store/text_line.h"
 #include "vault/master_key.h"
 
@@ -32,8 +33,8 @@ void setName(Entry *entry, const char *name) {
 void loadEntries() {
   entryTable.count = 0;
   statusText[0] = '\0';
-  FILE *file = fopen(dataFilePath, "rb");
-  if (file == nullptr) {
+  FILE *file = nullptr;
+  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) {
     snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
     return;
   }

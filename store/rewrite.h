@@ -11,6 +11,10 @@ enum RewriteResult : int {
   fileChanged = -3,    // the file no longer matches what was loaded
   lineTooLong = -4,    // a line of more than 4095 characters
   readFailed = -5,     // the entry file exists but could not be read
+  notRegularFile = -6,    // the entry file is a FIFO, socket, device or directory
+  tempFileInTheWay = -7,  // something not left by an earlier save sits at the temporary path
+  sealedWithoutKey = -8,  // sealed secrets that no key in force opens would be lost
+  pathTooLong = -9,       // the entry file's path has more than 259 characters
 };
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if

@@ -28,11 +28,14 @@ int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const cha
       else if (count != lineNumber)
         writeLine(temp, line, size_t(length));  // the bytes as read, a NUL inside included
     }
-    rc = closeEntryFile(entry, rc);
   }
   if (rc == ok && (lineNumber < 0 || lineNumber > count))
     rc = fileChanged;  // the line is no longer there
   else if (rc == ok && lineNumber == 0)
-    writeLine(temp, newLine, strlen(newLine));
+    writeLine(temp, newLine, strlen(newLine));  // before an end-of-file byte, to be read back
+  if (entry != nullptr) {
+    if (rc == ok) copyHiddenRest(entry, temp);
+    rc = closeEntryFile(entry, rc);
+  }
   return finishRewrite(temp, rc);
 }

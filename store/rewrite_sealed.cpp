@@ -14,6 +14,8 @@ char rewriteAllBuffer[rewriteLineSize];
 
 namespace {
 constexpr int sealedBufferSize = 160;
+constexpr int sealedNonceSize = 12;  // a sealed field: the nonce, then 1 to 64 bytes of secret
+constexpr int sealedBytesMax = sealedNonceSize + 64;
 static_assert(sealedBufferSize >= sealedTextSize);
 
 // Where the secret field lies: after the last ':' up to the first ';' after it, in the text
@@ -55,6 +57,21 @@ int openLineOutsideTable(const uint8_t *previousKey, char *line, size_t *start, 
   int n = openSealedSecretWith(previousKey, line + *start, secret);
   line[fieldEnd] = after;
   return n >= 1 && n <= 64 ? n : 0;
+}
+
+// A line whose secret field holds a sealed secret in due form, whatever its key. Without a key
+// in force it can be opened by nothing the program knows; the header that a new password
+// replaces may be the only copy of its salt.
+bool holdsSealedSecret(char *line) {
+  size_t start = 0, end = 0, fieldEnd = 0;
+  if (entryLineField(line, &start, &end, &fieldEnd) != 0 || line[start] != '$') return false;
+  char after = line[fieldEnd];
+  line[fieldEnd] = '\0';
+  uint8_t bytes[sealedBytesMax + 1];
+  int n = base32Decode(line + start + 1, bytes, int(sizeof bytes));
+  line[fieldEnd] = after;
+  wipeBytes(bytes, sizeof bytes);
+  return n > sealedNonceSize && n <= sealedBytesMax;
 }
 
 // A line after the last entry of a full table that the loader would take as an entry with a
@@ -126,6 +143,8 @@ int rewriteAllSealed(const uint8_t *previousKey) {
                         sealed);
           k++;
         }
+      } else if (previousKey == nullptr && holdsSealedSecret(line)) {
+        rc = sealedWithoutKey;
       } else if (previousKey != nullptr &&
                  (n = openLineOutsideTable(previousKey, line, &start, &end, opened)) > 0) {
         // Sealed under the key that goes away and not in the table (an invalid line, or one
@@ -141,6 +160,7 @@ int rewriteAllSealed(const uint8_t *previousKey) {
         writeLine(temp, line, size_t(length));
       }
     }
+    if (rc == ok) copyHiddenRest(entry, temp);
     rc = closeEntryFile(entry, rc);
   }
   if (rc == ok && k < entryTable.count) rc = fileChanged;  // entries not found at their lines

@@ -23,6 +23,25 @@ void rewriteResultText(int result, char *text, size_t size) {
     case readFailed:
       snprintf(text, size, "Could not read %.100s.", dataFilePath);
       break;
+    case notRegularFile:
+      snprintf(text, size, "%.100s is not a regular file. KAVRIN reads and writes only regular files.",
+               dataFilePath);
+      break;
+    case tempFileInTheWay:
+      snprintf(text, size,
+               "Another file is in the way at %.100s. Find out where it comes from and remove it, "
+               "then try again.",
+               tempFilePath);
+      break;
+    case sealedWithoutKey:
+      snprintf(text, size, "%s",
+               "The file holds sealed secrets that no password given at start-up can open (its #KDF "
+               "line is missing or not understood). A new password would make them unreadable for "
+               "good, so nothing was changed.");
+      break;
+    case pathTooLong:
+      snprintf(text, size, "%s", "The path of the entry file is longer than 259 characters.");
+      break;
     default:  // writeFailed and any value without a text of its own
       snprintf(text, size, "%s", "Could not write the file.");
       break;

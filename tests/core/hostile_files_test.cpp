@@ -1,6 +1,6 @@
 // Hostile entry files at the door: random binary, 50 MB, a line of 10 MB, 100,000 lines, only
-// 0x1A and CR bytes, names that are not UTF-8, a directory given as the path, a path of 300
-// characters. Each loads in bounded memory with a clear status, and each edit on it (append,
+// 0x1A and CR bytes, names that are not UTF-8, a directory or a FIFO given as the path, a path
+// of 300 characters. Each loads in bounded memory with a clear status, and each edit on it (append,
 // modify, delete, password change) either works, keeping every other line as read, or says
 // why and leaves the file as it was. The big files are made here at run time.
 #include <gtest/gtest.h>
@@ -131,6 +131,12 @@ const Hostile hostiles[] = {
        return dir + "/folder.txt";
      },
      "Cannot open .*folder.txt", 0},
+    {"a FIFO given as the path",
+     [](const std::string &dir) {
+       mkfifo((dir + "/fifo.txt").c_str(), 0600);
+       return dir + "/fifo.txt";
+     },
+     "Cannot open .*fifo.txt", 0},
     {"a path of 300 characters",
      [](const std::string &dir) {
        // Directories whose names make the whole path 300 characters; the program uses the
@@ -162,9 +168,9 @@ protected:
     std::filesystem::remove_all(dir, error);
   }
 
-  // As the program's start does: at most 259 characters of the path are used.
+  // As the program's start does: a path of more than 259 characters is refused.
   std::string use(const std::string &path) {
-    snprintf(dataFilePath, sizeof dataFilePath, "%s", path.c_str());
+    setDataFilePath(path.c_str());
     return path;
   }
 
@@ -186,7 +192,7 @@ TEST_F(HostileFilesTest, LoadsInBoundedMemoryWithAClearStatus) {
     }
     EXPECT_EQ(0, readKdfHeader());
   }
-  // The status of a path too long to show whole gives its first 70 characters.
+  // The status of a path too long to use gives its first 70 characters.
   use(hostiles[std::size(hostiles) - 1].make(dir));
   loadEntries();
   EXPECT_EQ("Cannot open " + std::string(dataFilePath, 70), statusText);
@@ -216,12 +222,12 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
   for (const Hostile &h : hostiles) {
     std::string given = h.make(dir);
     std::string original = std::filesystem::is_regular_file(given) ? readFile(given) : "";
-    // The file the program works on: a path too long is cut to its first 259 characters,
-    // which may name another file; the one named stays untouched.
-    std::string path = use(given).substr(0, dataFilePathSize - 1);
+    // A path too long is refused, and its first 259 characters, which may name another file,
+    // are never used to open or create one.
+    std::string path = given.substr(0, dataFilePathSize - 1);
     for (Kind kind : {append, modify, remove, reseal}) {
       SCOPED_TRACE(std::string(h.name) + ", edit " + std::to_string(kind));
-      use(path);
+      use(given);
       keyState = {};
       loadEntries();
       if ((kind == modify || kind == remove) && entryTable.count == 0) continue;
@@ -261,6 +267,12 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
       ASSERT_TRUE(std::filesystem::is_regular_file(path));
       std::vector<std::string> lines = fuzz::modelLines(before);
       std::string after = readFile(path);
+      // What an end-of-file byte hides is the user's all the same: it stays, byte for byte.
+      const std::string hidden = fuzz::modelHiddenRest(before);
+      ASSERT_GE(after.size(), hidden.size());
+      EXPECT_TRUE(after.compare(after.size() - hidden.size(), hidden.size(), hidden) == 0)
+          << "the bytes after an end-of-file byte changed";
+      after.resize(after.size() - hidden.size());
       if (kind == reseal) {
         // Every entry opens with the new key to the secret it had; every other line is kept.
         loadEntries();
@@ -296,6 +308,8 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
     }
     if (given != path) {
       EXPECT_TRUE(readFile(given) == original) << "the file named by the long path changed";
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)))
+          << "a file was made at the cut path";
     }
   }
   printf("hostile files: %zu kinds, %d edits worked, %d refused with a message, none lost a line\n",

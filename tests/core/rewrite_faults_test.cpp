@@ -20,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/rewrite.h"
@@ -171,12 +172,17 @@ struct Fault {
   // $R the first read of the entry file by the rewrite + offset, $W the last write.
   std::vector<std::string> strace;
   rlim_t fileSizeLimit;
-  const char *planted;  // "directory" or "link" at the temporary file's path, or nullptr
+  // What is at the temporary file's path before the rewrite, or nullptr: "directory", "link"
+  // (to a victim file), "hard link" (to it), "FIFO", or "foreign file" (another user's, 0666).
+  const char *planted;
 };
 
 const Fault faults[] = {
-    {"a directory at the temporary file's path", writeFailed, {}, 0, "directory"},
-    {"a symbolic link at the temporary file's path", writeFailed, {}, 0, "link"},
+    {"a directory at the temporary file's path", tempFileInTheWay, {}, 0, "directory"},
+    {"a symbolic link at the temporary file's path", tempFileInTheWay, {}, 0, "link"},
+    {"a hard link at the temporary file's path", tempFileInTheWay, {}, 0, "hard link"},
+    {"a FIFO at the temporary file's path", tempFileInTheWay, {}, 0, "FIFO"},
+    {"another user's file at the temporary file's path", tempFileInTheWay, {}, 0, "foreign file"},
     {"a file size limit (EFBIG)", writeFailed, {}, 2048, nullptr},
     {"ENOSPC at the first write", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=1"}, 0, nullptr},
     {"ENOSPC at the last write, from the flush", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=$W"}, 0, nullptr},
@@ -200,6 +206,9 @@ std::string messageOf(int result, const std::string &entry, const std::string &t
     case ok: return "";
     case replaceFailed: return "Could not replace " + entry + ". The changed file is " + temp + ".";
     case readFailed: return "Could not read " + entry + ".";
+    case fileChanged: return "The file was changed by another program. Press F5 to reload it, then try again.";
+    case tempFileInTheWay:
+      return "Another file is in the way at " + temp + ". Find out where it comes from and remove it, then try again.";
     default: return "Could not write the file.";
   }
 }
@@ -213,12 +222,27 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       SCOPED_TRACE(std::string(op.name) + ", " + fault.name);
       ino_t inode = prepare(op);
       std::string victim = dir + "/victim";
-      if (fault.planted != nullptr) {
+      const std::string planted = fault.planted != nullptr ? fault.planted : "";
+      if (!planted.empty()) {
         std::ofstream(victim) << "not to be touched\n";
-        if (std::string(fault.planted) == "directory")
+        chmod(victim.c_str(), 0644);
+        if (planted == "directory") {
           ASSERT_EQ(0, mkdir(temp.c_str(), 0700));
-        else
+        } else if (planted == "link") {
           ASSERT_EQ(0, symlink(victim.c_str(), temp.c_str()));
+        } else if (planted == "hard link") {
+          ASSERT_EQ(0, link(victim.c_str(), temp.c_str()));
+        } else if (planted == "FIFO") {
+          ASSERT_EQ(0, mkfifo(temp.c_str(), 0666));
+        } else {
+          // Made in advance by another user of a shared directory, for all to read.
+          if (geteuid() != 0) continue;  // only root can give a file to another user
+          ASSERT_EQ(0, rename(victim.c_str(), temp.c_str()));
+          ASSERT_EQ(0, chown(temp.c_str(), 65534, 65534));
+          ASSERT_EQ(0, chmod(temp.c_str(), 0666));
+          std::ofstream(victim) << "not to be touched\n";
+          chmod(victim.c_str(), 0644);
+        }
       }
       std::vector<std::string> argv;
       if (!fault.strace.empty()) {
@@ -241,12 +265,21 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
 
       struct stat tempStatus{};
       bool tempThere = lstat(temp.c_str(), &tempStatus) == 0;
-      if (fault.planted != nullptr) {
-        // Neither followed nor removed: the planted path is as it was, the file behind the
-        // link untouched.
+      if (!planted.empty()) {
+        // Neither followed, written nor removed: the planted path is as it was, the file behind
+        // a link untouched, another user's file still empty, theirs and readable by all.
         ASSERT_TRUE(tempThere);
-        EXPECT_EQ(std::string(fault.planted) == "directory", S_ISDIR(tempStatus.st_mode));
+        EXPECT_EQ(planted == "directory", S_ISDIR(tempStatus.st_mode));
+        EXPECT_EQ(planted == "FIFO", S_ISFIFO(tempStatus.st_mode));
         EXPECT_EQ("not to be touched\n", readFile(victim));
+        struct stat victimStatus{};
+        stat(victim.c_str(), &victimStatus);
+        EXPECT_EQ(0644u, victimStatus.st_mode & 07777);
+        if (planted == "foreign file") {
+          EXPECT_EQ("not to be touched\n", readFile(temp));
+          EXPECT_EQ(65534u, tempStatus.st_uid);
+          EXPECT_EQ(0666u, tempStatus.st_mode & 07777);
+        }
         EXPECT_TRUE(std::filesystem::is_directory(temp) ? std::filesystem::is_empty(temp) : true);
       } else if (fault.result == replaceFailed) {
         ASSERT_TRUE(tempThere);
@@ -267,6 +300,69 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
   printf("fault injection: %d faults injected (%zu kinds, each into append, modify, delete and a "
          "password change), none lost or changed the entry file\n",
          injected, std::size(faults));
+}
+
+// The order that makes a rewrite survive a crash at any moment: the new content written and
+// synced before it takes the entry file's name, and the directory synced after the rename so
+// that the new name itself is on the disk.
+TEST_F(RewriteFaultsTest, ContentIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
+  for (const Operation &op : operations) {
+    SCOPED_TRACE(op.name);
+    prepare(op);
+    std::string trace = dir + "/trace";
+    std::vector<std::string> argv = {"strace", "-qq", "-y", "-o", trace, "-e",
+                                     "trace=write,fsync,fdatasync,rename,renameat,renameat2"};
+    auto rest = driver(op);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    ASSERT_EQ("result 0\nmessage \n", run(argv).output);
+    int at = 0, lastWrite = -1, contentSync = -1, renamed = -1, directorySync = -1;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line); at++) {
+      bool onTemp = line.find("<" + temp + ">") != std::string::npos;
+      if (line.rfind("write(", 0) == 0 && onTemp) lastWrite = at;
+      if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && onTemp) contentSync = at;
+      if (line.rfind("rename", 0) == 0 && line.find(temp) != std::string::npos &&
+          line.find(entry) != std::string::npos && line.find("= 0") != std::string::npos)
+        renamed = at;
+      if (line.rfind("fsync(", 0) == 0 && line.find("<" + dir + ">") != std::string::npos) directorySync = at;
+    }
+    unlink(trace.c_str());
+    EXPECT_GE(lastWrite, 0) << "no write to the temporary file";
+    EXPECT_GT(contentSync, lastWrite) << "the content is not synced after its last write";
+    EXPECT_GT(renamed, contentSync) << "the rename comes before the content is synced";
+    EXPECT_GT(directorySync, renamed) << "the directory is not synced after the rename";
+  }
+}
+
+// Another program appends to the entry file while a save is between its copy and its rename:
+// the save must give up rather than throw that change away with the old file.
+TEST_F(RewriteFaultsTest, ChangeByAnotherProgramDuringASaveIsNotLost) {
+  for (const Operation &op : operations) {
+    SCOPED_TRACE(op.name);
+    const size_t copySize = cleanRun(op).content.size();
+    prepare(op);
+    // The temporary file's sync waits, with its whole content written: the moment to meddle.
+    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null", "-P", temp, "-e",
+                                     "inject=fsync,fdatasync:delay_enter=1500000"};
+    auto rest = driver(op);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    Finished r;
+    std::thread save([&] { r = run(argv); });
+    bool copied = false;
+    for (int i = 0; i < 2000 && !copied; i++) {
+      struct stat status{};
+      copied = stat(temp.c_str(), &status) == 0 && size_t(status.st_size) == copySize;
+      if (!copied) usleep(5000);
+    }
+    const std::string appended = "added elsewhere:MZXW6YTBOI\r\n";
+    if (copied) std::ofstream(entry, std::ios::binary | std::ios::app) << appended;
+    save.join();
+    ASSERT_TRUE(copied) << "the save never reached its sync";
+    EXPECT_EQ("result " + std::to_string(fileChanged) + "\nmessage " + messageOf(fileChanged, entry, temp) + "\n",
+              r.output);
+    EXPECT_TRUE(readFile(entry) == original + appended) << "the other program's change was lost";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+  }
 }
 
 }  // namespace

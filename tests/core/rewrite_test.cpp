@@ -87,6 +87,14 @@ TEST(RewriteResultText, EveryResult) {
        "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
       {readFailed, "Could not read data.txt."},
+      {notRegularFile, "data.txt is not a regular file. KAVRIN reads and writes only regular files."},
+      {tempFileInTheWay, "Another file is in the way at data.$$$. Find out where it comes from and "
+                         "remove it, then try again."},
+      {sealedWithoutKey,
+       "The file holds sealed secrets that no password given at start-up can open (its #KDF line "
+       "is missing or not understood). A new password would make them unreadable for good, so "
+       "nothing was changed."},
+      {pathTooLong, "The path of the entry file is longer than 259 characters."},
       {-99, "Could not write the file."},
       {7, "Could not write the file."},
   };
@@ -143,12 +151,27 @@ TEST_F(RewriteTest, ReplaceCarriesEveryOtherLineAsRead) {
   EXPECT_FALSE(exists("totp.$$$"));
 }
 
-TEST_F(RewriteTest, EndOfFileByteAtLineStartDropsTheRest) {
-  const Entry &entry = loadAndGet("a:JBSWY3DP\n\x1A" "hidden\nmore\n", 0);
+// The lines after an end-of-file byte are hidden from the program, not given up by the user:
+// every rewrite carries them, and the byte itself, over unchanged. A new line goes before them,
+// where it can be read back.
+TEST_F(RewriteTest, EndOfFileByteAtLineStartKeepsTheRestUnchanged) {
+  const std::string hidden = "\x1A" "hidden\nmore\r\nbytes\x1A\r\r\nno end"s;
+  const Entry &entry = loadAndGet("a:JBSWY3DP\n" + hidden, 0);
   EXPECT_EQ(ok, rewriteLine(0, 0, 0, "b:JBSWY3DP"));
-  EXPECT_EQ("a:JBSWY3DP\r\nb:JBSWY3DP\r\n", read("totp.txt"));
+  EXPECT_EQ("a:JBSWY3DP\r\nb:JBSWY3DP\r\n" + hidden, read("totp.txt"));
   EXPECT_EQ(ok, rewriteLine(entry.lineNumber, entry.lineHash, 1, ""));
-  EXPECT_EQ("b:JBSWY3DP\r\n", read("totp.txt"));
+  EXPECT_EQ("b:JBSWY3DP\r\n" + hidden, read("totp.txt"));
+  loadEntries();
+  useKey(0x44);
+  EXPECT_EQ(ok, rewriteAllSealed());
+  std::string sealed = read("totp.txt");
+  ASSERT_GE(sealed.size(), hidden.size());
+  EXPECT_EQ(hidden, sealed.substr(sealed.size() - hidden.size()));
+  EXPECT_EQ(2u, splitCrLf(sealed.substr(0, sealed.size() - hidden.size())).size());
+  // A marker as the file's first byte: the appended line comes before it.
+  write("totp.txt", hidden);
+  EXPECT_EQ(ok, rewriteLine(0, 0, 0, "c:JBSWY3DP"));
+  EXPECT_EQ("c:JBSWY3DP\r\n" + hidden, read("totp.txt"));
 }
 
 TEST_F(RewriteTest, AppendAfterALastLineWithoutLineEnd) {
@@ -419,9 +442,19 @@ const PlantCase plantCases[] = {
        t.write("victim", "victim bytes");
        symlink(t.path("victim").c_str(), t.path("totp.$$$").c_str());
      },
-     writeFailed, "totp.$$$"},
+     tempFileInTheWay, "totp.$$$"},
     {"directory at the temporary path",
-     [](RewriteTest &t) { std::filesystem::create_directory(t.path("totp.$$$")); }, writeFailed,
+     [](RewriteTest &t) { std::filesystem::create_directory(t.path("totp.$$$")); },
+     tempFileInTheWay, "totp.$$$"},
+    {"hard link to another file at the temporary path",
+     [](RewriteTest &t) {
+       t.write("victim", "victim bytes");
+       chmod(t.path("victim").c_str(), 0644);
+       link(t.path("victim").c_str(), t.path("totp.$$$").c_str());
+     },
+     tempFileInTheWay, "victim"},
+    {"FIFO at the temporary path",
+     [](RewriteTest &t) { mkfifo(t.path("totp.$$$").c_str(), 0666); }, tempFileInTheWay,
      "totp.$$$"},
     {"temporary path in a missing directory",
      [](RewriteTest &t) {
@@ -458,18 +491,75 @@ TEST_F(RewriteTest, PlantedPathsAreNeitherFollowedNorRemoved) {
       EXPECT_EQ(before, read("totp.txt")) << c.what;
       EXPECT_EQ(victim, read("victim")) << c.what;
       EXPECT_EQ(planted, std::filesystem::symlink_status(path(c.untouched)).type()) << c.what;
+      if (exists("victim")) {
+        EXPECT_EQ(0644u, modeOf("victim")) << c.what;
+      }
     }
   }
 }
 
-TEST_F(RewriteTest, DirectoryAtTheEntryPathCannotBeRead) {
-  std::filesystem::create_directory(path("totp.txt"));
-  EXPECT_EQ(readFailed, rewriteLine(0, 0, 0, "a:JBSWY3DP"));
-  useKey(0x44);
-  EXPECT_EQ(readFailed, rewriteAllSealed());
-  EXPECT_TRUE(std::filesystem::is_directory(path("totp.txt")));
-  EXPECT_TRUE(std::filesystem::is_empty(path("totp.txt")));
+// In a shared directory (mode 1777, as /tmp) another user may create the temporary file in
+// advance, readable by all. A save must not write the secrets into it, nor remove it.
+TEST_F(RewriteTest, AnotherUsersFileAtTheTemporaryPathGetsNoSecret) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  chmod(dir.c_str(), 01777);
+  const Entry entry = loadAndGet("a:JBSWY3DP\r\n", 0);
+  for (int sealAll = 0; sealAll < 2; sealAll++) {
+    write("totp.$$$", "");
+    ASSERT_EQ(0, chown(path("totp.$$$").c_str(), 65534, 65534));
+    ASSERT_EQ(0, chmod(path("totp.$$$").c_str(), 0666));
+    useKey(0x44);
+    EXPECT_EQ(tempFileInTheWay, sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA"));
+    EXPECT_EQ("", read("totp.$$$"));
+    struct stat status{};
+    ASSERT_EQ(0, lstat(path("totp.$$$").c_str(), &status));
+    EXPECT_EQ(65534u, status.st_uid);
+    EXPECT_EQ(0666u, status.st_mode & 07777);
+    EXPECT_EQ("a:JBSWY3DP\r\n", read("totp.txt"));
+  }
+}
+
+// A save killed before its rename leaves its temporary file behind: the next save replaces it.
+TEST_F(RewriteTest, LeftoverOfAKilledSaveIsReplaced) {
+  const Entry entry = loadAndGet("a:JBSWY3DP\r\n", 0);
+  write("totp.$$$", "a:JBSWY3DP\r\nhalf a li");
+  chmod(path("totp.$$$").c_str(), 0600);
+  EXPECT_EQ(ok, replace(entry, "a:KRUGS4ZA"));
+  EXPECT_EQ("a:KRUGS4ZA\r\n", read("totp.txt"));
   EXPECT_FALSE(exists("totp.$$$"));
+}
+
+// A FIFO as the entry file would hold every open for reading until some writer came; a
+// directory or device cannot hold lines. None is read, waited on or replaced.
+TEST_F(RewriteTest, EntryPathThatIsNoRegularFileIsNeverReplaced) {
+  const struct {
+    const char *what;
+    std::function<void(const std::string &)> make;
+  } kinds[] = {
+      {"directory", [](const std::string &p) { std::filesystem::create_directory(p); }},
+      {"FIFO", [](const std::string &p) { mkfifo(p.c_str(), 0600); }},
+      {"link to a FIFO",
+       [](const std::string &p) {
+         mkfifo((p + ".fifo").c_str(), 0600);
+         symlink((p + ".fifo").c_str(), p.c_str());
+       }},
+      {"device", [](const std::string &p) { symlink("/dev/null", p.c_str()); }},
+  };
+  for (const auto &kind : kinds) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    kind.make(path("totp.txt"));
+    auto type = std::filesystem::status(path("totp.txt")).type();
+    keyState = {};
+    EXPECT_EQ(0, readKdfHeader()) << kind.what;
+    loadEntries();
+    EXPECT_EQ("Cannot open " + path("totp.txt"), std::string(statusText)) << kind.what;
+    EXPECT_EQ(notRegularFile, rewriteLine(0, 0, 0, "a:JBSWY3DP")) << kind.what;
+    useKey(0x44);
+    EXPECT_EQ(notRegularFile, rewriteAllSealed()) << kind.what;
+    EXPECT_EQ(type, std::filesystem::status(path("totp.txt")).type()) << kind.what;
+    EXPECT_FALSE(exists("totp.$$$")) << kind.what;
+  }
 }
 
 // Root passes every permission check through two capabilities; with them out of the thread's
@@ -653,11 +743,29 @@ TEST_F(ResealOutsideTest, WithThePreviousKeyTheyAreSealedAnew) {
   EXPECT_EQ("plain:KRUGS4ZA;MD5", lines[4]);
 }
 
-TEST_F(ResealOutsideTest, WithoutThePreviousKeyTheyAreCarriedOver) {
+// With no key in force, a sealed secret cannot be opened; the header that a new password
+// replaces may hold the only copy of its salt. The change is refused and nothing is written.
+TEST_F(ResealOutsideTest, WithoutAKeyInForceTheChangeIsRefused) {
+  write("totp.txt", "#KDF 20000000 GEZDGNBVGY3TQOJQGEZDGNBVGY\n" + file);
+  keyState = {};
+  EXPECT_EQ(0, readKdfHeader());  // out of range: no password is asked, nothing opened
+  loadEntries();
+  ASSERT_EQ(100, entryTable.count);
+  useKey(0x66);
+  const std::string before = read("totp.txt");
+  EXPECT_EQ(sealedWithoutKey, rewriteAllSealed());
+  EXPECT_EQ(before, read("totp.txt"));
+  EXPECT_FALSE(exists("totp.$$$"));
+  // A field that only looks sealed ("$" and too few bytes) holds no secret to lose.
+  write("totp.txt", "a:JBSWY3DP\nshort:$AAAAAAAA\nword:$not base32!\n");
+  keyState = {};
+  loadEntries();
+  useKey(0x66);
   EXPECT_EQ(ok, rewriteAllSealed());
-  std::vector<std::string> old = splitCrLf(crlf(file));
-  std::vector<std::string> lines = tail();
-  for (int i = 0; i < 5; i++) EXPECT_EQ(old[size_t(100 + i)], lines[size_t(i)]) << i;
+  std::vector<std::string> lines = splitCrLf(read("totp.txt"));
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ("short:$AAAAAAAA", lines[2]);
+  EXPECT_EQ("word:$not base32!", lines[3]);
 }
 
 }  // namespace

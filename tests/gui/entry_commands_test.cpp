@@ -1,4 +1,6 @@
 // New, Modify and Delete from the main window's keys, checked on the entry file's bytes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -305,10 +307,12 @@ TEST_F(EntryCommandsTest, FailedWritesAreReportedAndTheListReloaded) {
       {"New, line too long", [&longComment](EntryCommandsTest *t) { t->append("\r\n" + longComment); },
        Qt::Key_Insert, "The file contains a line that is too long to edit safely.",
        {"alpha", "  beta  ", "gamma"}},
-      {"New, temporary file blocked",
+      {"New, another save of the file under way",
        [](EntryCommandsTest *t) {
          t->append("\r\nzeta:MZXW6YTB");
-         mkdir(t->path("totp.$$$").c_str(), 0700);
+         // Its temporary file, locked until its rename (the descriptor stays open to the end).
+         std::ofstream(t->path("totp.$$$")) << "the other save's copy";
+         flock(open(t->path("totp.$$$").c_str(), O_RDONLY | O_CLOEXEC), LOCK_EX);
        },
        Qt::Key_Insert, "Could not write the file.", {"alpha", "  beta  ", "gamma", "zeta"}},
       {"Modify, line edited by hand",

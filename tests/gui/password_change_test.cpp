@@ -1,5 +1,7 @@
 // Setting and changing the master password through File > Password, checked on the bytes of
 // the entry file and opened again with an independent PBKDF2 and ChaCha20.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <QMenu>
 
 #include <set>
@@ -269,8 +271,12 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
        changedMessage, {"first"}, 0},
       {"a line too long", [this, tooLong](const std::string &file) { write(tooLong + file); },
        "The file contains a line that is too long to edit safely.", {"first", "second", "third"}, 2},
-      {"no temporary file can be made",
-       [this](const std::string &) { std::filesystem::create_directory(dir + "/totp.$$$"); },
+      {"another save of the file under way",
+       [this](const std::string &) {
+         // Its temporary file, locked until its rename (the descriptor stays open to the end).
+         std::ofstream(dir + "/totp.$$$") << "the other save's copy";
+         flock(open((dir + "/totp.$$$").c_str(), O_RDONLY | O_CLOEXEC), LOCK_EX);
+       },
        "Could not write the file.", {"first", "second", "third"}, 2},
   };
   for (bool protectedBefore : {false, true}) {

@@ -34,24 +34,84 @@ int runOn(const std::string &path) {
 
 }  // namespace
 
-TEST(DataFilePath, ComesFromTheFirstArgumentCutTo259Characters) {
+TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
   const std::string longPath(300, 'p');
-  const struct { std::vector<std::string> arguments; std::string path; } cases[] = {
-      {{"kavrin"}, "totp.txt"},
-      {{"kavrin", "accounts.txt"}, "accounts.txt"},
-      {{"kavrin", "first.txt", "second.txt"}, "first.txt"},
-      {{"kavrin", longPath}, longPath.substr(0, 259)},
-      {{"kavrin", longPath.substr(0, 259)}, longPath.substr(0, 259)},
+  const struct { std::vector<std::string> arguments; std::string path; bool tooLong; } cases[] = {
+      {{"kavrin"}, "totp.txt", false},
+      {{"kavrin", "accounts.txt"}, "accounts.txt", false},
+      {{"kavrin", "first.txt", "second.txt"}, "first.txt", false},
+      {{"kavrin", longPath.substr(0, 259)}, longPath.substr(0, 259), false},
+      {{"kavrin", longPath.substr(0, 260)}, longPath.substr(0, 259), true},
+      {{"kavrin", longPath}, longPath.substr(0, 259), true},
   };
   for (const auto &c : cases) {
     strcpy(dataFilePath, "totp.txt");
+    dataFilePathTooLong = false;
     std::vector<std::string> arguments = c.arguments;
     std::vector<char *> argv;
     for (std::string &argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
     takeDataFilePath(int(arguments.size()), argv.data());
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::string(dataFilePath), c.path) << arguments.size() << " arguments";
+    EXPECT_EQ(dataFilePathTooLong, c.tooLong);
+    if (c.tooLong)
+      EXPECT_EQ(said, "kavrin: Cannot open " + arguments[1] + ": the path is longer than 259 characters.\n");
+    else
+      EXPECT_EQ(said, "");
   }
+  dataFilePathTooLong = false;
+}
+
+// A path too long to use is never cut to another file's name: the title says it cannot be
+// opened, no password is asked even though the file named has a header, and an edit says why
+// and writes nothing anywhere.
+TEST_F(EntryFileTest, PathTooLongIsRefusedAndNothingIsWritten) {
+  // Directories whose names make the path of a real file 300 characters long.
+  std::string path = dir;
+  while (path.size() < 300 - 12) {
+    path += "/" + std::string(std::min<size_t>(60, 300 - 12 - path.size() - 1), 'd');
+    std::filesystem::create_directory(path);
+  }
+  path += "/totp.txt";
+  path += std::string(300 - path.size(), 'x');
+  { std::ofstream(path, std::ios::binary) << lockedFile; }
+  const std::string cut = path.substr(0, 259);
+  const QString titled = QString::fromStdString("KAVRIN - Cannot open " + cut.substr(0, 70));
+  auto ready = [titled] {
+    QWidget *window = visibleWindow(titled);
+    return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
+  };
+  QObject owner;
+  closeWindowsAfterWaitLimit(&owner, {"Master password", "New entry", titled, "TOTP"});
+  std::string title, message;
+  runSteps(&owner, {
+      {ready, [&] {
+         title = textOf(pmHandleOf(visibleWindow(titled)));
+         press(Qt::Key_Insert);
+       }},
+      {[] { return visibleWindow("New entry") != nullptr && QApplication::focusWidget() != nullptr; }, [] {
+         QTest::keyClicks(QApplication::focusWidget(), "n");
+         press(Qt::Key_Tab);
+         QTest::keyClicks(QApplication::focusWidget(), "MZXW6YTB");
+         press(Qt::Key_Return);
+       }},
+      {[] { return openMessageBox() != nullptr; }, [&] {
+         message = openMessageBox()->text().toStdString();
+         openMessageBox()->button(QMessageBox::Ok)->click();
+       }},
+      {ready, [] { WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID); }},
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runOn(path), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open " + path), std::string::npos);
+  EXPECT_EQ(title, "KAVRIN - Cannot open " + cut.substr(0, 70));
+  EXPECT_EQ(message, "The path of the entry file is longer than 259 characters.");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(cut)));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), lockedFile);
+  dataFilePathTooLong = false;
 }
 
 // The window is up, titled "TOTP" and empty, before the file is unlocked and loaded.

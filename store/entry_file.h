@@ -1,0 +1,17 @@
+#pragma once
+// Opening the entry file for reading, the one way every reader of it does.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+enum EntryFileOpen : int {
+  entryFileOpened = 0,
+  entryFileMissing = -1,     // nothing at the path
+  entryFileNotRegular = -2,  // a FIFO, socket, device or directory: never read or replaced
+  entryFileUnreadable = -3,  // there, but it could not be opened or examined
+};
+
+// Opens path without waiting on a FIFO or a device, and keeps it open only when it is a
+// regular file; status, when given, receives what fstat said of it. *file is nullptr unless
+// the result is entryFileOpened.
+int openEntryFile(const char *path, FILE **file, struct stat *status = nullptr);
