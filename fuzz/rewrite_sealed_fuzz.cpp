@@ -76,17 +76,23 @@ int openOutside(const std::string &line, const uint8_t key[32], uint8_t secret[6
   return n >= 1 && n <= 64 ? n : 0;
 }
 
-// A plain secret on a line after the last entry of a full table, read as the loader would
-// take it (valid options, 1 to 64 bytes); 0 when the line is no such entry.
+// A plain secret on a line after the last entry of a full table, when the loader would take
+// that line: its text (up to a NUL, without blanks, tabs, CR and LF at its end) within the 511
+// characters the loader reads, neither blank nor a comment, a plain field that decodes to 1 to
+// 64 bytes, and options it accepts as they stand; 0 for any other line, which stays as it is.
 int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
-  std::string field;
-  if (!entryField(line, &field) || field.empty() || field[0] == '$') return 0;
   std::string text = fuzz::cText(line);
-  Field f = fieldOf(line);
+  while (!text.empty() && strchr(" \t\r\n", text.back()) != nullptr) text.pop_back();
+  size_t first = text.find_first_not_of(" \t");
+  if (text.size() > 511 || first == std::string::npos || text[first] == '#') return 0;
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return 0;
+  size_t semicolon = text.find(';', colon + 1);
+  std::string field = text.substr(colon + 1, semicolon == std::string::npos ? std::string::npos : semicolon - colon - 1);
+  if (field.empty() || field[0] == '$') return 0;
   Entry check;
-  if (f.end < text.size()) {
-    std::string options = text.substr(f.end + 1, 511);
-    options = options.substr(0, options.find_first_of("\r\n"));
+  if (semicolon != std::string::npos) {
+    std::string options = text.substr(semicolon + 1);
     if (parseEntryOptions(options.data(), &check) != 0) return 0;
   }
   int n = base32Decode(field.c_str(), secret, 64);

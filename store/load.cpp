@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "otp/base32.h"
 #include "store/data_file.h"
 #include "store/entry_file.h"
+#include "store/entry_line.h"
 #include "store/text_line.h"
 #include "vault/master_key.h"
 
@@ -13,19 +13,11 @@ EntryTable entryTable;
 char statusText[statusTextSize];
 
 namespace {
-constexpr int loadLineSize = 512;  // a longer line is judged by its first 511 characters
+constexpr int loadLineSize = loaderLineLimit + 1;
 
-int isBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The n secret bytes of a field into the entry: 1 to 64, or 0 or less when the field is not valid.
-int readSecretField(const char *field, Entry *entry) {
-  if (field[0] == '$') return openSealedSecret(field, entry->secret);
-  return base32Decode(field, entry->secret, int(sizeof entry->secret));
-}
-
-void setName(Entry *entry, const char *name) {
-  size_t n = strnlen(name, maxNameLength);
-  memcpy(entry->name, name, n);
+void setName(Entry *entry, const char *line, size_t nameEnd) {
+  size_t n = nameEnd < size_t(maxNameLength) ? nameEnd : size_t(maxNameLength);
+  memcpy(entry->name, line, n);
   entry->name[n] = '\0';
 }
 }  // namespace
@@ -41,32 +33,21 @@ void loadEntries() {
   char line[loadLineSize];
   int32_t lineCount = 0;
   int invalidCount = 0;
+  const uint8_t *key = keyState.encryptionEnabled ? keyState.masterKey : nullptr;
   while (entryTable.count < maxEntries && readTextLine(file, line, sizeof line) != 0) {
     lineCount++;
-    size_t n = strlen(line);
-    while (n > 0 && isBlankOrLineEnd(line[n - 1])) line[--n] = '\0';
-    uint32_t hash = lineHashOf(line);
-    const char *first = line + strspn(line, " \t");
-    if (*first == '\0' || *first == '#') continue;  // blank lines and comments, the header too
-    char *colon = strrchr(line, ':');
-    if (colon == nullptr) {
-      invalidCount++;
-      continue;
-    }
-    *colon = '\0';
-    char *field = colon + 1;
-    char *options = strchr(field, ';');
-    if (options != nullptr) *options++ = '\0';
+    EntryLine parts = splitEntryLine(line, loaderLineLimit);
+    if (parts.kind == entryLineBlank || parts.kind == entryLineComment) continue;  // the header too
     Entry *entry = &entryTable.entries[entryTable.count];
-    int secretLength = readSecretField(field, entry);
-    if (secretLength < 1 || secretLength > 64 || parseEntryOptions(options, entry) != 0) {
+    int secretLength = readEntryFields(line, parts, key, entry);
+    if (secretLength == 0) {
       invalidCount++;  // the half-filled record is taken by the next line
       continue;
     }
     entry->secretLength = secretLength;
     entry->lineNumber = lineCount;
-    entry->lineHash = hash;
-    setName(entry, line);
+    entry->lineHash = lineHashOf(line);
+    setName(entry, line, parts.nameEnd);
     entryTable.count++;
   }
   // A file that opens but cannot be read (a directory, an I/O error) would show a short list

@@ -692,6 +692,26 @@ TEST_F(SealAllTest, PlainEntriesAfterAFullTableAreSealedToo) {
   EXPECT_EQ("no secret here", lines[103]);
 }
 
+// After a full table, only a line that the loader itself would take has its plain secret
+// sealed; one it refuses stays as it is, however close it comes.
+TEST_F(SealAllTest, LinesTheLoaderRefusesAfterAFullTableStayAsTheyAre) {
+  std::string file;
+  for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
+  const std::vector<std::string> refused = {
+      "cr pair:JBSWY3DP;sha256\r\r,8",                       // the options hold a CR
+      std::string(520, 'n') + ":JBSWY3DP",                    // the field starts past 511
+  };
+  for (const std::string &line : refused) file += line + "\n";
+  load(file);
+  ASSERT_EQ(100, entryTable.count);
+  useKey(0x66);
+  EXPECT_EQ(ok, rewriteAllSealed());
+  std::vector<std::string> lines = splitCrLf(read("totp.txt"));
+  ASSERT_EQ(1u + 100 + refused.size(), lines.size());
+  EXPECT_EQ("cr pair:JBSWY3DP;sha256\r,8", lines[101]);  // as read: one CR of the pair dropped
+  EXPECT_EQ(refused[1], lines[102]);
+}
+
 // --- sealed lines that hold no table entry
 
 class ResealOutsideTest : public SealAllTest {
