@@ -5,12 +5,15 @@
 #include "store/entry_commands.h"
 #include "store/load.h"
 
+namespace {
+// The frame title for a status text: "KAVRIN", or "KAVRIN - " and the text.
 void makeTitle(const char *status, char title[titleSize]) {
   if (status[0] == '\0')
     snprintf(title, titleSize, "KAVRIN");
   else
     snprintf(title, titleSize, "KAVRIN - %s", status);
 }
+}  // namespace
 
 void refillList(HWND window, int index) {
   WinSendMsg(listWindow, LM_DELETEALL, MPVOID, MPVOID);

@@ -23,7 +23,7 @@ static MRESULT insertItem(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ
   return WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
 }
 
-void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text) {
+static void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text) {
   insertItem(menu, id, style, NULLHANDLE, text);
 }
 

@@ -20,13 +20,9 @@ void modifySelected(HWND window);
 void deleteSelected(HWND window);
 void showAbout(HWND window);
 void buildMenu(HWND frame);
-void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text);
 
 // Greys Modify and Delete out when there is nothing selected to act on.
 void enableSelectionCommands();
-
-// The frame title for a status text: "KAVRIN", or "KAVRIN - " and the text.
-void makeTitle(const char *status, char title[titleSize]);
 
 // Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).
 void startupProbePainted(HWND client);

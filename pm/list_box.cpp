@@ -6,8 +6,6 @@
 
 namespace {
 
-MRESULT answer(ULONG value) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(value)); }
-
 // List indexes travel as 16-bit values; LIT_NONE is -1 in them.
 MRESULT answerIndex(int index) { return MRFROMSHORT(static_cast<USHORT>(static_cast<SHORT>(index))); }
 
@@ -23,10 +21,10 @@ MRESULT insertItem(QListWidget *list, MPARAM mp1, MPARAM mp2) {
 
 MRESULT selectItem(QListWidget *list, MPARAM mp1, MPARAM mp2) {
   QListWidgetItem *item = list->item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
-  if (item == nullptr) return answer(FALSE);
+  if (item == nullptr) return MRFROMLONG(FALSE);
   if (SHORT1FROMMP(mp2) != FALSE) list->setCurrentItem(item);  // current too, so arrows start there
   else item->setSelected(false);
-  return answer(TRUE);
+  return MRFROMLONG(TRUE);
 }
 
 // The first selected item after the one given; LIT_FIRST asks from the start.
@@ -40,10 +38,10 @@ MRESULT querySelection(QListWidget *list, MPARAM mp1) {
 
 MRESULT queryItemText(QListWidget *list, MPARAM mp1, MPARAM mp2) {
   const QListWidgetItem *item = list->item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
-  if (item == nullptr) return answer(0);
+  if (item == nullptr) return MRFROMLONG(0);
   QByteArray bytes = item->data(Qt::UserRole).toByteArray();
   if (item->text() != pmTextFromBytes(bytes.constData(), static_cast<size_t>(bytes.size()))) bytes = item->text().toUtf8();
-  return answer(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
+  return MRFROMLONG(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
 }
 
 }  // namespace
@@ -53,11 +51,11 @@ MRESULT pmListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (list == nullptr) return nullptr;
   switch (msg) {
     case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
-    case LM_DELETEALL: list->clear(); return answer(TRUE);
+    case LM_DELETEALL: list->clear(); return MRFROMLONG(TRUE);
     case LM_INSERTITEM: return insertItem(list, mp1, mp2);
     case LM_SELECTITEM: return selectItem(list, mp1, mp2);
     case LM_QUERYSELECTION: return querySelection(list, mp1);
-    case LM_QUERYITEMCOUNT: return answer(static_cast<ULONG>(list->count()));
+    case LM_QUERYITEMCOUNT: return MRFROMLONG(static_cast<ULONG>(list->count()));
     case LM_QUERYITEMTEXT: return queryItemText(list, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -11,8 +11,6 @@ namespace {
 
 constexpr char textProperty[] = "pmText";  // the bytes an item was given
 
-MRESULT answer(ULONG value) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(value)); }
-
 QAction *findItem(const QWidget *menu, USHORT id, bool searchSubmenus) {
   for (QAction *action : menu->actions()) {
     if (action->data().isValid() && action->data().toUInt() == id) return action;
@@ -52,30 +50,30 @@ MRESULT insertItem(HWND hwnd, QWidget *menu, const MENUITEM *item, PCSZ text) {
   const QList<QAction *> actions = menu->actions();
   const bool atEnd = item->iPosition < 0 || item->iPosition >= actions.size();
   menu->insertAction(atEnd ? nullptr : actions[item->iPosition], action);
-  return answer(static_cast<ULONG>(menu->actions().indexOf(action)));
+  return MRFROMLONG(static_cast<ULONG>(menu->actions().indexOf(action)));
 }
 
 MRESULT setItemAttribute(QWidget *menu, MPARAM mp1, MPARAM mp2) {
   QAction *action = findItem(menu, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != FALSE);
-  if (action == nullptr) return answer(FALSE);
+  if (action == nullptr) return MRFROMLONG(FALSE);
   const USHORT mask = SHORT1FROMMP(mp2);
   const USHORT value = SHORT2FROMMP(mp2);
   if (mask & MIA_DISABLED) action->setEnabled((value & MIA_DISABLED) == 0);
-  return answer(TRUE);
+  return MRFROMLONG(TRUE);
 }
 
 MRESULT queryItemAttribute(QWidget *menu, MPARAM mp1, MPARAM mp2) {
   const QAction *action = findItem(menu, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != FALSE);
-  if (action == nullptr) return answer(0);
+  if (action == nullptr) return MRFROMLONG(0);
   const USHORT attributes = action->isEnabled() ? 0 : MIA_DISABLED;
-  return answer(attributes & SHORT1FROMMP(mp2));
+  return MRFROMLONG(attributes & SHORT1FROMMP(mp2));
 }
 
 MRESULT queryItemText(QWidget *menu, MPARAM mp1, MPARAM mp2) {
   const QAction *action = findItem(menu, SHORT1FROMMP(mp1), true);
-  if (action == nullptr) return answer(0);
+  if (action == nullptr) return MRFROMLONG(0);
   const QByteArray bytes = action->property(textProperty).toByteArray();
-  return answer(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
+  return MRFROMLONG(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
 }
 
 }  // namespace
@@ -93,7 +91,6 @@ HWND pmCreateMenu(PmWindow *parent, ULONG style, HWND owner, ULONG id) {
     pmBindWidget(w, bar);
     frameWidget->setMenuBar(bar);
     bar->setVisible((style & WS_VISIBLE) != 0);
-    pmWindow(parentHandle)->menu = w->handle;
     return w->handle;
   }
   PmWindow *w = pmNewWindow(PmKind::menu, parentHandle, owner, id, style, pmMenuProc);

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QApplication>
 #include <QPushButton>
 #include <QMessageBox>
 

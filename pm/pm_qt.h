@@ -43,7 +43,6 @@ struct PmWindow {
   bool enabled;  // a disabled frame refuses input but keeps painting
   // Frames only.
   HWND client;
-  HWND menu;
   ULONG frameFlags;
   bool placed;           // position below set by WinSetWindowPos and not changed by the user
   SWP placement;         // outer size and position as asked, lower-left origin
@@ -136,10 +135,10 @@ class PmFrameWidget : public QWidget {
   bool focusNextPrevChild(bool next) override;
 };
 
-// The widget of a window of a registered class: Qt's events become the class's messages.
 // The colour of a CLR_ index (black for an unknown one).
 QColor pmColour(LONG index);
 
+// The widget of a window of a registered class: Qt's events become the class's messages.
 class PmClientWidget : public QWidget {
  public:
   PmClientWidget(HWND hwnd, ULONG classStyle, QWidget *parent);

@@ -16,7 +16,7 @@ int setDataFilePath(const char *path) {
   return dataFilePathTooLong ? -1 : 0;
 }
 
-void makeTempFilePathOf(const char *path) {
+void makeTempFilePath(const char *path) {
   size_t n = strnlen(path, dataFilePathSize - 1);
   memcpy(tempFilePath, path, n);
   tempFilePath[n] = '\0';
@@ -28,5 +28,3 @@ void makeTempFilePathOf(const char *path) {
   if (dot != nullptr && (separator == nullptr || dot > separator)) n = size_t(dot - tempFilePath);
   memcpy(tempFilePath + n, ".$$$", 5);
 }
-
-void makeTempFilePath() { makeTempFilePathOf(dataFilePath); }

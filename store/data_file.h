@@ -13,11 +13,9 @@ extern char tempFilePath[tempFilePathSize];
 int setDataFilePath(const char *path);
 extern bool dataFilePathTooLong;
 
-// Sets tempFilePath from dataFilePath: the extension replaced by ".$$$", or ".$$$" appended.
-void makeTempFilePath();
-
-// The same rule applied to another path of at most 259 characters.
-void makeTempFilePathOf(const char *path);
+// Sets tempFilePath from a path of at most 259 characters (the entry file's, its links
+// followed): the extension replaced by ".$$$", or ".$$$" appended.
+void makeTempFilePath(const char *path);
 
 // The file a rewrite replaces: dataFilePath with its symbolic links followed, so that a link
 // stays a link and the file it points to gets the new content. dataFilePath itself keeps the

@@ -44,7 +44,7 @@ int resolveTargetFilePath() {
     if (size_t(n) >= sizeof linkText || followLink(targetFilePath, linkText, size_t(n)) != 0)
       return -2;
   }
-  makeTempFilePathOf(targetFilePath);
+  makeTempFilePath(targetFilePath);
   // An entry file named like its own temporary file ("keys.$$$") must not be emptied by it.
   if (strcmp(tempFilePath, targetFilePath) == 0) strcat(tempFilePath, ".$$$");
   return 0;

@@ -14,9 +14,10 @@
 
 mode_t replaceMode = 0600;
 EntryFileIdentity entryIdentity;
-int temporaryLock = -1;
 
 namespace {
+int temporaryLock = -1;  // a second descriptor of the temporary file, holding its lock
+
 constexpr int endOfFileByte = 0x1A;
 
 bool sameFile(const struct stat &a, const struct stat &b) {

@@ -5,7 +5,9 @@
 #include "store/rewrite_files.h"
 #include "store/text_line.h"
 
-char rewriteLineBuffer[rewriteLineSize];
+namespace {
+char rewriteLineBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
+}  // namespace
 
 int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const char *newLine) {
   FILE *entry = nullptr;

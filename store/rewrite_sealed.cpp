@@ -12,9 +12,9 @@
 #include "store/text_line.h"
 #include "vault/master_key.h"
 
-char rewriteAllBuffer[rewriteLineSize];
-
 namespace {
+char rewriteAllBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
+
 constexpr int sealedBufferSize = 160;
 static_assert(sealedBufferSize >= sealedTextSize);
 

@@ -39,10 +39,20 @@ Decoded decode(const char *text, int capacity = 64)
 
 } // namespace
 
-TEST(Base32Test, Alphabet)
+// The 20 bytes whose 32 five-bit groups count from 0 to 31: their text is the alphabet in
+// order, and it decodes back to them in either case.
+TEST(Base32Test, EveryDigitValueInOrder)
 {
-    EXPECT_STREQ(base32Alphabet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    EXPECT_EQ(std::strlen(base32Alphabet), 32u);
+    const uint8_t counting[20] = {0x00, 0x44, 0x32, 0x14, 0xc7, 0x42, 0x54, 0xb6, 0x35, 0xcf,
+                                  0x84, 0x65, 0x3a, 0x56, 0xd7, 0xc6, 0x75, 0xbe, 0x77, 0xdf};
+    char text[33];
+    base32Encode(counting, 20, text);
+    EXPECT_STREQ(text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    for (const char *form : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", "abcdefghijklmnopqrstuvwxyz234567"}) {
+        uint8_t bytes[20] = {};
+        EXPECT_EQ(base32Decode(form, bytes, 20), 20) << form;
+        EXPECT_EQ(0, std::memcmp(bytes, counting, 20)) << form;
+    }
 }
 
 TEST(Base32Test, Rfc4648VectorsWithoutPadding)

@@ -10,17 +10,15 @@
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/hotp.h"
+#include "vectors/rfc6238.h"
 
 using namespace otptest;
 
 namespace {
 
-// RFC 6238 Appendix B seeds, per the RFC errata: the ASCII digits "1234567890" repeated to the
-// digest size of each algorithm (20, 32 and 64 bytes).
 Bytes rfcSeed(int algorithm)
 {
-    const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234";
-    return fromText(digits.substr(0, algorithm == SHA1 ? 20 : algorithm == SHA256 ? 32 : 64));
+    return fromText(algorithm == SHA1 ? rfc6238::sha1Seed : algorithm == SHA256 ? rfc6238::sha256Seed : rfc6238::sha512Seed);
 }
 
 uint32_t hotpOf(int algorithm, const Bytes &secret, int digits, uint32_t counter)
@@ -41,14 +39,6 @@ uint32_t referenceTruncated(int algorithm, const Bytes &secret, uint64_t counter
            (uint32_t(h[size_t(o) + 2]) << 8) | uint32_t(h[size_t(o) + 3]);
 }
 
-// The code window's display: "%0*lu" with digits as the width.
-std::string shown(uint32_t value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*lu", digits, static_cast<unsigned long>(value));
-    return text;
-}
-
 } // namespace
 
 TEST(HotpTest, Rfc4226AppendixD)
@@ -62,43 +52,28 @@ TEST(HotpTest, Rfc4226AppendixD)
 
 TEST(HotpTest, Rfc6238AppendixB)
 {
-    struct Row {
-        uint32_t time;
-        int algorithm;
-        const char *code;
-    };
-    // Every row whose time fits 32 bits (the rows at 20000000000 do not).
-    const Row rows[] = {
-        {59u, SHA1, "94287082"},         {59u, SHA256, "46119246"},         {59u, SHA512, "90693936"},
-        {1111111109u, SHA1, "07081804"}, {1111111109u, SHA256, "68084774"}, {1111111109u, SHA512, "25091201"},
-        {1111111111u, SHA1, "14050471"}, {1111111111u, SHA256, "67062674"}, {1111111111u, SHA512, "99943326"},
-        {1234567890u, SHA1, "89005924"}, {1234567890u, SHA256, "91819424"}, {1234567890u, SHA512, "93441116"},
-        {2000000000u, SHA1, "69279037"}, {2000000000u, SHA256, "90698825"}, {2000000000u, SHA512, "38618901"},
-    };
-    for (const Row &row : rows) {
-        const uint32_t value = hotpOf(row.algorithm, rfcSeed(row.algorithm), 8, row.time / 30u);
-        EXPECT_LT(value, 100000000u);
-        EXPECT_EQ(shown(value, 8), row.code) << algorithmName(row.algorithm) << " at " << row.time;
+    for (const rfc6238::Row &row : rfc6238::rows) {
+        const struct { int algorithm; const char *code; } cases[] = {
+            {SHA1, row.sha1}, {SHA256, row.sha256}, {SHA512, row.sha512}};
+        for (const auto &c : cases)
+            EXPECT_EQ(hotpOf(c.algorithm, rfcSeed(c.algorithm), 8, row.time / 30u), std::stoul(c.code))
+                << algorithmName(c.algorithm) << " at " << row.time;
     }
 }
 
-TEST(HotpTest, ValueBelowTenToTheSevenKeepsItsLeadingZeroOnlyInTheDisplay)
+// Counters whose block bytes show the byte order and every end of the 32-bit range: 0 hashes
+// an all-zero block, 0xFFFFFFFF is the last step of the 32-bit time range.
+TEST(HotpTest, CounterBlocksAgainstReference)
 {
-    const uint32_t value = hotpOf(SHA1, rfcSeed(SHA1), 8, 1111111109u / 30u);
-    EXPECT_EQ(value, 7081804u);
-    EXPECT_EQ(shown(value, 8), "07081804");
-}
-
-TEST(HotpTest, CounterZeroHashesAnAllZeroBlock)
-{
+    const uint32_t counters[] = {0u, 1u, 0xffu, 0x100u, 0x01020304u, 0x7fffffffu, 0x80000000u, 0xffffffffu};
     for (int algorithm : allAlgorithms) {
         const Bytes secret = rfcSeed(algorithm);
-        const Bytes zeros(8, 0);
-        const Bytes h = referenceHmac(algorithm, secret, zeros);
-        const int o = h.back() & 0x0f;
-        const uint32_t v = (uint32_t(h[size_t(o)] & 0x7f) << 24) | (uint32_t(h[size_t(o) + 1]) << 16) |
-                           (uint32_t(h[size_t(o) + 2]) << 8) | uint32_t(h[size_t(o) + 3]);
-        EXPECT_EQ(hotpOf(algorithm, secret, 8, 0), v % 100000000u) << algorithmName(algorithm);
+        for (uint32_t counter : counters)
+            for (int digits : {6, 7, 8}) {
+                uint32_t modulus = digits == 6 ? 1000000u : digits == 7 ? 10000000u : 100000000u;
+                EXPECT_EQ(hotpOf(algorithm, secret, digits, counter), referenceTruncated(algorithm, secret, counter) % modulus)
+                    << algorithmName(algorithm) << ", counter " << counter << ", " << digits << " digits";
+            }
     }
 }
 
@@ -123,17 +98,6 @@ TEST(HotpTest, RandomSecretsCountersAndDigitsAgainstReference)
     }
 }
 
-TEST(HotpTest, LargestCounter)
-{
-    // The last time step of the 32-bit time range: the counter block is 00 00 00 00 FF FF FF FF.
-    for (int algorithm : allAlgorithms) {
-        const Bytes secret = rfcSeed(algorithm);
-        EXPECT_EQ(hotpOf(algorithm, secret, 8, 0xffffffffu),
-                  referenceTruncated(algorithm, secret, 0xffffffffu) % 100000000u)
-            << algorithmName(algorithm);
-    }
-}
-
 TEST(HotpTest, DigitsOutsideOneToNineGiveTheExactRemainder)
 {
     // Outside the interface: digits below 1 give v mod 1 = 0; 10 or more give v itself (v < 2^31).
@@ -149,6 +113,14 @@ TEST(HotpTest, DigitsOutsideOneToNineGiveTheExactRemainder)
 namespace {
 
 const char oathtoolPath[] = "/usr/bin/oathtool";
+
+// A code as oathtool prints it: the value with its leading zeros, digits wide.
+std::string shown(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*lu", digits, static_cast<unsigned long>(value));
+    return text;
+}
 
 // Runs oathtool in TOTP mode with a base32 secret and returns its output line.
 std::string oathtoolTotp(const char *mode, int digits, int step, uint32_t time, const std::string &secret)

@@ -64,12 +64,12 @@ TEST(MakeTempFilePath, ExtensionReplacedOrAppended) {
   };
   for (const auto &c : cases) {
     snprintf(dataFilePath, sizeof dataFilePath, "%s", c.path);
-    makeTempFilePath();
+    makeTempFilePath(dataFilePath);
     EXPECT_STREQ(c.temp, tempFilePath) << c.path;
   }
   std::string longest(259, 'p');
   snprintf(dataFilePath, sizeof dataFilePath, "%s", longest.c_str());
-  makeTempFilePath();
+  makeTempFilePath(dataFilePath);
   EXPECT_EQ(longest + ".$$$", std::string(tempFilePath));
 }
 
@@ -640,7 +640,7 @@ TEST_F(RewriteTest, FailedRenameKeepsTheOldFileAndTheNewContent) {
 TEST_F(RewriteTest, AnotherSaveUnderWayKeepsItsTemporaryFile) {
   const std::string file = "a:JBSWY3DP\r\n";
   write("totp.txt", file);
-  makeTempFilePath();
+  makeTempFilePath(dataFilePath);
   write("totp.$$$", "the other save's copy\r\n");
   int other = open(tempFilePath, O_RDONLY);
   ASSERT_GE(other, 0);
@@ -658,7 +658,7 @@ TEST_F(RewriteTest, AnotherSaveUnderWayKeepsItsTemporaryFile) {
 
 TEST_F(RewriteTest, FinishRewriteRemovesTheTemporaryFileAfterAWriteFailure) {
   write("totp.txt", loaded);
-  makeTempFilePath();
+  makeTempFilePath(dataFilePath);
   write("totp.$$$", "partial");
   // A stream without a file descriptor: neither its mode can be set nor its data synced.
   char memory[16];

@@ -7,6 +7,7 @@
 #include "otp/hash.h"
 #include "gui/support/gui_test_main.h"
 #include "ui/code_window.h"
+#include "vectors/rfc6238.h"
 
 static Entry entryOf(int algorithm, const char *key, int digits, int interval) {
   Entry entry{};
@@ -19,28 +20,14 @@ static Entry entryOf(int algorithm, const char *key, int digits, int interval) {
   return entry;
 }
 
-// RFC 6238, appendix B: 8 digits, 30 s step; every listed time that fits in 32 bits.
-static const char sha1Key[] = "12345678901234567890";
-static const char sha256Key[] = "12345678901234567890123456789012";
-static const char sha512Key[] = "1234567890123456789012345678901234567890123456789012345678901234";
-struct Rfc6238Row {
-  uint32_t time;
-  const char *sha1;
-  const char *sha256;
-  const char *sha512;
-};
-static const Rfc6238Row rfc6238[] = {
-    {59, "94287082", "46119246", "90693936"},
-    {1111111109, "07081804", "68084774", "25091201"},
-    {1111111111, "14050471", "67062674", "99943326"},
-    {1234567890, "89005924", "91819424", "93441116"},
-    {2000000000, "69279037", "90698825", "38618901"},
-};
+using rfc6238::sha1Seed;
+using rfc6238::sha256Seed;
+using rfc6238::sha512Seed;
 
 TEST(CodeView, ShowsTheRfc6238VectorsInTwoGroupsOfFour) {
-  for (const Rfc6238Row &row : rfc6238) {
+  for (const rfc6238::Row &row : rfc6238::rows) {
     const struct { int algorithm; const char *key; const char *code; } cases[] = {
-        {SHA1, sha1Key, row.sha1}, {SHA256, sha256Key, row.sha256}, {SHA512, sha512Key, row.sha512}};
+        {SHA1, sha1Seed, row.sha1}, {SHA256, sha256Seed, row.sha256}, {SHA512, sha512Seed, row.sha512}};
     for (const auto &c : cases) {
       CodeView view;
       computeCodeView(entryOf(c.algorithm, c.key, 8, 30), row.time, &view);
@@ -61,7 +48,7 @@ TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
   };
   for (const auto &c : cases) {
     CodeView view;
-    computeCodeView(entryOf(SHA1, sha1Key, c.digits, 30), 1111111109, &view);
+    computeCodeView(entryOf(SHA1, sha1Seed, c.digits, 30), 1111111109, &view);
     EXPECT_STREQ(view.codeText, c.code) << c.digits << " digits";
     EXPECT_STREQ(view.codeRow, c.row) << c.digits << " digits";
   }
@@ -83,7 +70,7 @@ TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheStep) {
   };
   for (const auto &c : cases) {
     CodeView view;
-    computeCodeView(entryOf(SHA1, sha1Key, 6, c.interval), c.now, &view);
+    computeCodeView(entryOf(SHA1, sha1Seed, 6, c.interval), c.now, &view);
     SCOPED_TRACE(testing::Message() << "step " << c.interval << ", time " << c.now);
     EXPECT_EQ(view.remaining, c.remaining);
     EXPECT_EQ(view.colour, c.colour);
@@ -93,7 +80,7 @@ TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheStep) {
 
 TEST(CodeView, NeverShowsZeroSecondsAndChangesTheCodeAtTheStep) {
   for (int interval : {1, 5, 6, 30, 60, 86400}) {
-    const Entry entry = entryOf(SHA1, sha1Key, 6, interval);
+    const Entry entry = entryOf(SHA1, sha1Seed, 6, interval);
     for (uint32_t now = 4294967295u - 200; now != 0; now++) {
       CodeView view;
       computeCodeView(entry, now, &view);
@@ -102,8 +89,8 @@ TEST(CodeView, NeverShowsZeroSecondsAndChangesTheCodeAtTheStep) {
     }
   }
   CodeView last, first;
-  computeCodeView(entryOf(SHA1, sha1Key, 8, 30), 89, &last);
-  computeCodeView(entryOf(SHA1, sha1Key, 8, 30), 90, &first);
+  computeCodeView(entryOf(SHA1, sha1Seed, 8, 30), 89, &last);
+  computeCodeView(entryOf(SHA1, sha1Seed, 8, 30), 90, &first);
   EXPECT_STRNE(last.codeText, first.codeText);
   EXPECT_EQ(last.remaining, 1u);
   EXPECT_EQ(first.remaining, 30u);

@@ -1,15 +1,16 @@
 // The whole road of a modal window, as the program takes it: a key or a double click in the
-// main window's list starts a nested loop from inside Qt's input handling, the owned frame
-// runs until its procedure sets a flag, and the main window gets its focus back.
+// main window's list starts the program's modal runner from inside Qt's input handling, the
+// owned frame runs its nested loop until its procedure sets modalDone, and the main window
+// gets its focus back.
 #include "gui/support/gui_test_main.h"
 #include "gui/support/recording_fixture.h"
+#include "ui/modal.h"
 
 namespace {
 
 using gui::messageLog;
 
 PCSZ const modalClass = "Test.Modal";
-bool modalDone = false;
 HWND modalButton = NULLHANDLE;
 
 // A modal window's procedure: an OK button that takes the focus; Enter, Esc and closing end it.
@@ -34,35 +35,6 @@ MRESULT modalProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-// The modal runner: created hidden, owned, centred, main frame disabled, a nested loop
-// until the flag, then enable, destroy, reactivate.
-void runModalWindow(HWND mainClient) {
-  const HAB hab = WinQueryAnchorBlock(mainClient);
-  const HWND mainFrame = WinQueryWindow(mainClient, QW_PARENT);
-  modalDone = false;
-  ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
-  HWND client;
-  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, modalClass, "TOTP", 0, NULLHANDLE, 0, &client);
-  if (frame == NULLHANDLE) return;
-  WinSetOwner(frame, mainFrame);
-  SWP main;
-  WinQueryWindowPos(mainFrame, &main);
-  WinSetWindowPos(frame, HWND_TOP, main.x + (main.cx - 280) / 2, main.y + (main.cy - 160) / 2, 280, 160,
-                  SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
-  WinEnableWindow(mainFrame, FALSE);
-  QMSG message;
-  while (!modalDone) {
-    if (!WinGetMsg(hab, &message, NULLHANDLE, 0, 0)) {
-      WinPostMsg(mainFrame, WM_QUIT, MPVOID, MPVOID);
-      break;
-    }
-    WinDispatchMsg(hab, &message);
-  }
-  WinEnableWindow(mainFrame, TRUE);
-  WinDestroyWindow(frame);
-  WinSetActiveWindow(HWND_DESKTOP, mainFrame);
-}
-
 class ModalTest : public gui::RecordingTest {
  protected:
   void SetUp() override {
@@ -77,7 +49,7 @@ class ModalTest : public gui::RecordingTest {
       if (msg == WM_SIZE) WinSetWindowPos(list, HWND_TOP, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_SIZE | SWP_MOVE);
       if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) {
         ++modalRuns;
-        runModalWindow(hwnd);
+        runModalWindow(hwnd, modalClass, "TOTP", 280, 160);
       }
       if (msg == WM_CHAR) return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(TRUE));
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
