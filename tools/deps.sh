@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing need, only those missing.
+# Installs the Debian 12 packages that are missing, only those:
+#   tools/deps.sh run    what building and running the program need
+#   tools/deps.sh test   that, and what the tests, the sanitizer build, fuzzing and the
+#                        end-to-end check need (the default)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config
-          qt6-base-dev fonts-dejavu-core
-          libgtest-dev libbenchmark-dev
-          libssl-dev oathtool
-          xvfb xauth xdotool xclip
-          clang libclang-rt-14-dev strace)
+run_packages=(g++ cmake ninja-build pkg-config
+              qt6-base-dev fonts-dejavu-core)
+test_packages=(libgtest-dev libbenchmark-dev
+               libssl-dev oathtool
+               xvfb xauth xdotool xclip
+               clang libclang-rt-14-dev strace)
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
