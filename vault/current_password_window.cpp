@@ -1,8 +1,8 @@
-// The file holds no check value of the key, so a password mistyped at start opens every
-// secret to wrong bytes without a word. Whatever would seal those bytes anew, or show them,
-// first asks for the password again: the key it derives, with the salt and count in force,
-// must be the key in force. Nothing in the file can be checked offline this way; only the
-// running program, which holds the key, can tell.
+// The file holds no check value of the key, so that a stolen file offers no test of a guessed
+// password; a password mistyped at start therefore opens every secret to wrong bytes without
+// a word. Whatever would seal those bytes anew, or show them, first asks for the password
+// again: the key it derives with the salt and count in force must be the key in force. Only
+// the running program, which holds that key, can make the test.
 #include "vault/current_password.h"
 
 #include <cstring>
