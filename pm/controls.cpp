@@ -90,16 +90,9 @@ void pmNotifyEnter(HWND listBox) {
 MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
-    case EM_SETTEXTLIMIT: {
-      // Qt's own limit also holds for pasted text.
-      auto *field = static_cast<QLineEdit *>(pmWidgetOf(hwnd));
-      // Qt sets the text anew for a limit, which puts the cursor at its end; keep it where it
-      // was, so that a long initial text still shows from its start.
-      const int cursor = field->cursorPosition();
-      field->setMaxLength(SHORT1FROMMP(mp1));
-      field->setCursorPosition(cursor);
+    case EM_SETTEXTLIMIT:
+      pmSetTextLimit(hwnd, SHORT1FROMMP(mp1));
       return answer(TRUE);
-    }
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

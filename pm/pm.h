@@ -230,7 +230,7 @@ constexpr USHORT LN_SELECT = 1;
 constexpr USHORT LN_ENTER = 5;  // Enter or a double click; sent to the owner in WM_CONTROL
 
 // ---- Entry field -----------------------------------------------------------------------
-constexpr ULONG EM_SETTEXTLIMIT = 0x0143;  // mp1 the limit in characters
+constexpr ULONG EM_SETTEXTLIMIT = 0x0143;  // mp1 the limit in bytes of the 8-bit text
 
 // ---- Menus -----------------------------------------------------------------------------
 constexpr ULONG MM_INSERTITEM = 0x0180;   // mp1 MENUITEM*, mp2 text; answers the position

@@ -116,6 +116,10 @@ LONG pmCopyOut(const QByteArray &bytes, LONG bufferSize, PCH buffer);
 QString pmMnemonicText(const QString &text);
 void pmRememberText(PmWindow *window, PCSZ text, const QString &shown);
 QByteArray pmBytesOf(const PmWindow *window, const QString &current);
+// An entry field's limit in bytes of its text's 8-bit form (pmBytesOf): typed and pasted text
+// beyond it is dropped by whole characters. Setting the text cuts it the same way.
+void pmSetTextLimit(HWND field, int bytes);
+void pmSetFieldText(PmWindow *field, PCSZ text);
 
 // ---- Widgets ----------------------------------------------------------------------------
 // The top-level window of a frame: menu bar above the client, no margins.

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <cstring>
 
 namespace {
 
@@ -36,19 +35,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
       shown = titleOf(plain);
       w->widget->setWindowTitle(shown);
       break;
-    case PmKind::entryField: {
-      auto *field = static_cast<QLineEdit *>(w->widget);
-      field->setText(plain);
-      field->setCursorPosition(0);  // the start of a long text shows
-      if (field->text() != plain) {
-        // Cut by the text limit: remember the bytes of what is left, in the same encoding.
-        const QString kept = field->text();
-        const QByteArray bytes = pmIsUtf8(text, std::strlen(text)) ? kept.toUtf8() : kept.toLatin1();
-        pmRememberText(w, bytes.constData(), kept);
-        return TRUE;
-      }
-      break;
-    }
+    case PmKind::entryField:
+      pmSetFieldText(w, text);  // cut to the field's limit, and remembered
+      return TRUE;
     case PmKind::button:
       shown = pmMnemonicText(plain);
       static_cast<QPushButton *>(w->widget)->setText(shown);

@@ -1,5 +1,6 @@
 // New, Modify and Delete: the editor or a question, the rewrite of one line, the reload.
 #include <cstdio>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "otp/base32.h"
@@ -9,13 +10,17 @@
 #include "store/entry_commands.h"
 #include "store/load.h"
 #include "store/rewrite.h"
+#include "store/sealed_field.h"
 #include "ui/entry_editor.h"
 #include "ui/modal.h"
 #include "vault/master_key.h"
 
 namespace {
-constexpr int lineSize = 256;      // the longest line built is 186 characters
-constexpr int sealedSize = 160;    // "$" and 122 base32 characters for a 64-byte secret
+// The longest line built: a 47-character name, ":", a sealed field kept as the file has it
+// (at most 510 characters, the loader reads no more of a line), ";" and 39 of options.
+constexpr int lineSize = 640;
+constexpr int sealedSize = 512;    // a kept field; a new one is "$" and at most 122 characters
+static_assert(sealedSize >= sealedTextSize);
 constexpr int questionSize = 96;
 constexpr LONG editorWidth = 420, editorHeight = 240;
 
@@ -32,6 +37,8 @@ void formForEntry(const Entry &entry) {
   snprintf(entryForm.nameText, sizeof entryForm.nameText, "%s", entry.name);
   snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", entry.name);
   base32Encode(entry.secret, entry.secretLength, entryForm.secretText);
+  static_assert(sizeof entryForm.initialSecret == sizeof entryForm.secretText);
+  memcpy(entryForm.initialSecret, entryForm.secretText, sizeof entryForm.initialSecret);
   snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
            algorithmName(entry.algorithm));
   snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(entry.digits));
@@ -40,21 +47,37 @@ void formForEntry(const Entry &entry) {
 }
 
 // "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
-// file sealed, never as plain base32.
-void buildEntryLine(char *line) {
+// file sealed, never as plain base32. A secret left as shown keeps the sealed field of its
+// line byte for byte: the key in force may come from a mistyped password, and sealing the
+// bytes it opened would lose the real secret. A RewriteResult; the line is built only on ok.
+int buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
   char sealed[sealedSize] = "";
   const char *secretField = entryForm.secretText;
+  int result = ok;
   if (keyState.encryptionEnabled) {
-    uint8_t secret[64];
-    int length = base32Decode(entryForm.secretText, secret, sizeof secret);
-    sealSecret(secret, length, entryForm.nameText, sealed);
-    wipeBytes(secret, sizeof secret);
+    if (lineNumber != 0 && entryForm.secretAsShown)
+      result = readSealedField(lineNumber, lineHash, sealed, sizeof sealed);
+    if (result == ok && sealed[0] == '\0') {  // new, changed, or plain in the file
+      uint8_t secret[64];
+      int length = base32Decode(entryForm.secretText, secret, sizeof secret);
+      sealSecret(secret, length, entryForm.nameText, sealed);
+      wipeBytes(secret, sizeof secret);
+    }
     secretField = sealed;
   }
-  const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
-  snprintf(line, lineSize, "%s:%s%s%s", entryForm.nameText, secretField, separator,
-           entryForm.optionsText);
+  if (result == ok) {
+    const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
+    snprintf(line, lineSize, "%s:%s%s%s", entryForm.nameText, secretField, separator,
+             entryForm.optionsText);
+  }
   wipeBytes(sealed, sizeof sealed);
+  return result;
+}
+
+// Nothing of the secret stays in the form once the editor is done with it.
+void wipeFormSecret() {
+  wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
+  wipeBytes(entryForm.initialSecret, sizeof entryForm.initialSecret);
 }
 }  // namespace
 
@@ -77,14 +100,14 @@ void editEntry(HWND owner, int index) {
                  editorHeight);
   if (!entryForm.accepted) {
     // Nothing is written, but the form may still hold the secret the editor showed.
-    wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
+    wipeFormSecret();
     return;
   }
 
   char line[lineSize];
-  buildEntryLine(line);
-  wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
-  int result = rewriteLine(lineNumber, lineHash, 0, line);
+  int result = buildEntryLine(lineNumber, lineHash, line);
+  wipeFormSecret();
+  if (result == ok) result = rewriteLine(lineNumber, lineHash, 0, line);
   wipeBytes(line, sizeof line);
   showSaveError(owner, result);
   // Whatever the write did, the list shows the file as it now is. A new entry is the last

@@ -8,8 +8,10 @@ struct EntryForm {
   char algorithmText[12];
   char digitsText[8];
   char intervalText[12];
-  char initialName[48];   // the name the editor opened with; empty for a new entry
-  char optionsText[40];   // set by validation: empty for SHA1, 6, 30
+  char initialName[48];     // the name the editor opened with; empty for a new entry
+  char initialSecret[128];  // the secret text the editor opened with; empty for a new entry
+  char optionsText[40];     // set by validation: empty for SHA1, 6, 30
+  bool secretAsShown;       // set by validation: the secret field still holds initialSecret
   bool accepted;
 };
 extern EntryForm entryForm;

@@ -114,6 +114,9 @@ bool isNameChar(int c) {
 
 void validateEntryForm(HWND client) {
   readFields(client);
+  // Before the secret is normalised: what counts is whether the user touched the text shown.
+  entryForm.secretAsShown = entryForm.initialSecret[0] != '\0' &&
+                            strcmp(entryForm.secretText, entryForm.initialSecret) == 0;
   trimBlanks(entryForm.nameText);
   if (entryForm.nameText[0] == '\0') return showErrorAndFocus(client, nameFieldId, nameMissing);
   if (!nameAcceptable(entryForm.nameText))

@@ -159,13 +159,13 @@ MRESULT passwordKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-int runPasswordWindow(HWND owner, bool twice) {
+int runPasswordWindow(HWND owner, bool twice, PCSZ title) {
   askTwice = twice;
   passwordAccepted = false;
   wipeBytes(passwordText, sizeof passwordText);  // nothing of an earlier run may be taken
   wipeBytes(repeatText, sizeof repeatText);
-  if (twice) runModalWindow(owner, "TOTP.Password", "New master password", 360, 165);
-  else runModalWindow(owner, "TOTP.Password", "Master password", 360, 130);
+  if (title == nullptr) title = twice ? "New master password" : "Master password";
+  runModalWindow(owner, "TOTP.Password", title, 360, twice ? 165 : 130);
   wipeBytes(repeatText, sizeof repeatText);  // only passwordText goes on to the caller
   // A cancel after a refused attempt would leave that password behind for no one.
   if (!passwordAccepted) wipeBytes(passwordText, sizeof passwordText);

@@ -11,6 +11,7 @@
 #include "store/load.h"
 #include "store/rewrite.h"
 #include "ui/password_window.h"
+#include "vault/current_password.h"
 #include "vault/master_key.h"
 #include "vault/unlock.h"
 
@@ -40,6 +41,8 @@ void changeMasterPassword(HWND mainClient) {
   old.iterations = keyState.kdfIterations;
   old.encryptionEnabled = keyState.encryptionEnabled;
   int selection = selectedIndex();
+  // A key from a mistyped password would seal every secret anew from wrong bytes, for good.
+  if (!confirmCurrentPassword(mainClient)) return;  // nothing changed, no reload
   if (runPasswordWindow(mainClient, true) == 0) return;  // cancelled: no change, no reload
 
   memcpy(old.key, keyState.masterKey, sizeof old.key);

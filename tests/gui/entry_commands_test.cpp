@@ -372,27 +372,21 @@ TEST_F(EntryCommandsTest, NewAndModifyWriteSealedSecretsWhileAKeyIsLoaded) {
   load("# k\r\n" + sealedLine + "plain:MZXW6YTB\r\n");
   ASSERT_EQ(2, entryTable.count);
 
-  // Modify without a change: the secret shows in base32 and is sealed anew with a new nonce.
+  // Modify without a change: the secret shows in base32, and its sealed field stays as it was.
   edit(Qt::Key_F2, editTitle, [](HWND editor) {
     EXPECT_EQ("JBSWY3DPEHPK3PXP", field(editor, secretFieldId));
     press(Qt::Key_Return);
   });
   std::string file = read();
-  size_t start = file.find("sealed:") + 7, end = file.find(';', start);
-  ASSERT_NE(std::string::npos, end);
-  std::string sealedField = file.substr(start, end - start);
-  EXPECT_NE(sealed, sealedField);
-  EXPECT_EQ('$', sealedField[0]);
-  EXPECT_EQ("JBSWY3DPEHPK3PXP", opened(sealedField));
-  EXPECT_EQ("# k\r\nsealed:" + sealedField + ";SHA1,7,30\r\nplain:MZXW6YTB\r\n", file);
+  EXPECT_EQ("# k\r\n" + sealedLine + "plain:MZXW6YTB\r\n", file);
 
   // A plain entry modified while a key is loaded is written sealed.
   select(1);
   edit(Qt::Key_F2, editTitle, [](HWND) { press(Qt::Key_Return); });
   file = read();
   ASSERT_EQ(std::string::npos, file.find("MZXW6YTB"));
-  start = file.find("plain:") + 6;
-  sealedField = file.substr(start, file.find('\r', start) - start);
+  size_t start = file.find("plain:") + 6;
+  std::string sealedField = file.substr(start, file.find('\r', start) - start);
   EXPECT_EQ("MZXW6YTB", opened(sealedField));
 
   // New: sealed, never the plain base32.
@@ -410,6 +404,72 @@ TEST_F(EntryCommandsTest, NewAndModifyWriteSealedSecretsWhileAKeyIsLoaded) {
   EXPECT_EQ(3, entryTable.count);
   EXPECT_EQ(2, selectedIndex());
   EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
+}
+
+// The key in force may come from a mistyped password, which opens every sealed secret to
+// wrong bytes. An edit that leaves the secret as shown keeps the line's sealed field byte for
+// byte, so the real secret stays in the file; name and options are written as usual. Only a
+// secret whose text the user changed is sealed anew.
+TEST_F(EntryCommandsTest, ASecretLeftAsShownKeepsItsSealedFieldByteForByte) {
+  useKey();
+  const uint8_t secret[] = {'H', 'e', 'l', 'l', 'o', '!', 0xDE, 0xAD, 0xBE, 0xEF};
+  char sealedText[sealedTextSize];
+  sealSecret(secret, sizeof secret, "mail", sealedText);
+  const std::string sealed = sealedText;
+  keyState.masterKey[31] ^= 0x20;  // the key of a password mistyped at start
+  const struct {
+    const char *what;
+    std::string line;  // the entry's line in the file
+    std::function<void(HWND)> steps;
+    std::string written;
+  } kept[] = {
+      {"F2, Enter", "mail:" + sealed + ";SHA1,7,30", [](HWND) { press(Qt::Key_Return); },
+       "mail:" + sealed + ";SHA1,7,30"},
+      {"options as typed by hand, blanks around", "  mail :" + sealed + ";sha256,8,60  ",
+       [](HWND) { press(Qt::Key_Return); }, "mail:" + sealed + ";SHA256,8,60"},
+      {"blanks after the field", "mail:" + sealed + " \t", [](HWND) { press(Qt::Key_Return); }, "mail:" + sealed},
+      {"renamed, 8 digits", "mail:" + sealed,
+       [](HWND) {
+         retype("post");
+         for (int i = 0; i < 3; i++) press(Qt::Key_Tab);
+         retype("8");
+         press(Qt::Key_Return);
+       },
+       "post:" + sealed + ";SHA1,8,30"},
+      {"a letter typed into the secret and taken back", "mail:" + sealed,
+       [](HWND) {
+         press(Qt::Key_Tab);
+         press(Qt::Key_End);
+         type("A");
+         press(Qt::Key_Backspace);
+         press(Qt::Key_Return);
+       },
+       "mail:" + sealed},
+  };
+  for (const auto &c : kept) {
+    SCOPED_TRACE(c.what);
+    load("# k\r\n" + c.line + "\r\nafter:MZXW6YTB\r\n");
+    ASSERT_EQ(2, entryTable.count);
+    edit(Qt::Key_F2, editTitle, c.steps);
+    EXPECT_EQ("# k\r\n" + c.written + "\r\nafter:MZXW6YTB\r\n", read());
+    EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
+    EXPECT_TRUE(allZero(entryForm.initialSecret, sizeof entryForm.initialSecret));
+  }
+
+  SCOPED_TRACE("the secret changed");
+  load("# k\r\nmail:" + sealed + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n");
+  edit(Qt::Key_F2, editTitle, [](HWND) {
+    press(Qt::Key_Tab);
+    retype("gezd gnbv gy3t qojq");
+    press(Qt::Key_Return);
+  });
+  const std::string file = read();
+  const size_t start = file.find("mail:") + 5, end = file.find(';', start);
+  ASSERT_NE(std::string::npos, end);
+  const std::string field = file.substr(start, end - start);
+  EXPECT_NE(sealed, field);
+  EXPECT_EQ("GEZDGNBVGY3TQOJQ", opened(field)) << "sealed under the key in force";
+  EXPECT_EQ("# k\r\nmail:" + field + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n", file);
 }
 
 }  // namespace

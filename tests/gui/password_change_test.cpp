@@ -17,6 +17,7 @@ namespace {
 
 constexpr char oldPassword[] = "old password";
 constexpr char newPassword[] = "new password";
+constexpr char differsMessage[] = "This password differs from the one given at start-up. Nothing was changed.";
 constexpr uint32_t oldIterations = 1000;
 const uint8_t oldSalt[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
 
@@ -107,8 +108,12 @@ class PasswordChangeTest : public MainWindowTest {
   // The command with steps inside the loops it runs; returns once it has ended.
   void runCommand(std::vector<Step> steps) { runWhile(std::move(steps), pickPasswordCommand); }
 
-  void changeTo(const char *password) {
-    runCommand({{whenUp(newTitle), [password] { enterPassword(password, password); }}});
+  // With a password in force, the one given at start is asked for first.
+  void changeTo(const char *password, const char *current = nullptr) {
+    std::vector<Step> steps;
+    if (current != nullptr) steps.push_back({whenUp(currentTitle), [current] { enterPassword(current); }});
+    steps.push_back({whenUp(newTitle), [password] { enterPassword(password, password); }});
+    runCommand(std::move(steps));
   }
 
   // As start-up leaves it once the password was entered: header read, key derived, loaded.
@@ -190,7 +195,7 @@ TEST_F(PasswordChangeTest, EachChangeWritesANewSaltAndNewNonces) {
   std::vector<std::vector<std::string>> fields(3);
   for (int change = 0; change < 3; change++) {
     SCOPED_TRACE(change);
-    changeTo(newPassword);
+    changeTo(newPassword, change == 0 ? nullptr : newPassword);
     salts.push_back(expectRewritten(read(), lines, newPassword, &fields[size_t(change)]));
     EXPECT_EQ(codes, codesOfTable());
   }
@@ -214,7 +219,7 @@ TEST_F(PasswordChangeTest, HeadersAnywhereGiveWayToOneOnTop) {
            oldPassword);
   ASSERT_EQ(2, entryTable.count);
   const std::vector<uint32_t> codes = codesOfTable();
-  changeTo(newPassword);
+  changeTo(newPassword, oldPassword);
   expectRewritten(read(), {same("# top"), entry("A:", hello, ""), entry("B:", digits, ";SHA256"), same("#KDF")},
                   newPassword);
   EXPECT_EQ(codes, codesOfTable());
@@ -301,6 +306,10 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
       const std::string spoilt = read();
       bool restoredFirst = false;
       runCommand({
+          {[protectedBefore] { return !protectedBefore || windowUp(currentTitle); },
+           [protectedBefore] {
+             if (protectedBefore) enterPassword(oldPassword);
+           }},
           {whenUp(newTitle), [] { enterPassword(newPassword, newPassword); }},
           {[] { return openMessageBox() != nullptr; }, [&] {
              restoredFirst = keySnapshot() == before;
@@ -355,6 +364,89 @@ TEST_F(PasswordChangeTest, CancelChangesNothingAndDoesNotReload) {
   }
 }
 
+// ---- The password given at start -------------------------------------------------------------
+
+// With a password in force the command first asks for it in a window of one field, and derives
+// its key with the salt and count in force: the right one goes on to the new password.
+TEST_F(PasswordChangeTest, TheCurrentPasswordIsAskedFirstAndTheRightOneGoesOn) {
+  const Key key = oldKey();
+  unlocked(oldHeader() + "A:" + referenceSeal(key, hello) + "\r\nB:" + referenceSeal(key, digits) + ";SHA256\r\n",
+           oldPassword, 1);
+  const std::vector<uint32_t> codes = codesOfTable();
+  bool asked = false;
+  runCommand({{whenUp(currentTitle), [&asked] {
+                 asked = true;
+                 EXPECT_FALSE(askTwice);
+                 EXPECT_EQ(NULLHANDLE, control(repeatFieldId));
+                 EXPECT_EQ(QSize(360, 130), visibleWindow(currentTitle)->frameGeometry().size());
+                 enterPassword(oldPassword);
+               }},
+              {whenUp(newTitle), [] {
+                 EXPECT_TRUE(allZero(passwordText, sizeof passwordText)) << "the current password is wiped";
+                 enterPassword(newPassword, newPassword);
+               }}});
+  EXPECT_TRUE(asked);
+  expectRewritten(read(), {entry("A:", hello, ""), entry("B:", digits, ";SHA256")}, newPassword);
+  EXPECT_EQ(codes, codesOfTable());
+  EXPECT_EQ(1, selectedIndex());
+}
+
+// A password other than the one given at start, either way round (the one at start may have
+// been the mistyped one, whose key opened every secret to wrong bytes), stops the command
+// before anything is written, and so does a cancel: the file keeps its bytes, the key state
+// stays, nothing is reloaded, and only a different password gets a message.
+TEST_F(PasswordChangeTest, ACurrentPasswordOtherThanTheOneAtStartChangesNothing) {
+  constexpr char mistyped[] = "old passwort";
+  const struct {
+    const char *what;
+    const char *atStart;
+    const char *typed;  // nullptr: Esc
+  } cases[] = {
+      {"right at start, mistyped now", oldPassword, mistyped},
+      {"mistyped at start, right now", mistyped, oldPassword},
+      {"cancelled", oldPassword, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    focusList();
+    keyState = {};
+    const Key key = oldKey();
+    const std::string file = "# list\r\n" + oldHeader() + "first:" + referenceSeal(key, hello) + "\r\nsecond:" +
+                             referenceSeal(key, digits) + ";SHA256,8\r\n";
+    unlocked(file, c.atStart, 1);
+    write(file + "added:MFRGG\r\n");  // by another program: a reload would list it
+    const KeySnapshot before = keySnapshot();
+    const int boxes = gui::lastMessageBox().count;
+    bool newAsked = false;
+    QObject watcher;
+    when(&watcher, whenUp(newTitle), [&newAsked] {
+      newAsked = true;
+      gui::pressKey(Qt::Key_Escape);
+    });
+    std::vector<Step> steps = {{whenUp(currentTitle), [&c] {
+                                  if (c.typed != nullptr) enterPassword(c.typed);
+                                  else gui::pressKey(Qt::Key_Escape);
+                                }}};
+    if (c.typed != nullptr)
+      steps.push_back({[] { return openMessageBox() != nullptr; }, [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
+    runCommand(std::move(steps));
+    if (c.typed != nullptr) {
+      EXPECT_EQ(boxes + 1, gui::lastMessageBox().count);
+      EXPECT_EQ(differsMessage, gui::lastMessageBox().text.toStdString());
+      EXPECT_EQ("KAVRIN", gui::lastMessageBox().title.toStdString());
+    } else {
+      EXPECT_EQ(boxes, gui::lastMessageBox().count) << "no message";
+    }
+    EXPECT_FALSE(newAsked);
+    EXPECT_EQ(file + "added:MFRGG\r\n", read()) << "the file keeps its bytes";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/totp.$$$"));
+    EXPECT_TRUE(keySnapshot() == before);
+    EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), listItems());
+    EXPECT_EQ(1, selectedIndex());
+  }
+}
+
 // ---- The program as the user runs it -------------------------------------------------------
 
 // Started with the old password, changed to a new one: sealed secrets on lines outside the
@@ -397,6 +489,7 @@ TEST_F(EntryFileTest, SealedLinesOutsideTheTableStayReadableAfterAChange) {
                EXPECT_EQ(100, entryTable.count);
                pickPasswordCommand();
              }},
+            {whenUp(currentTitle), [] { enterPassword(oldPassword); }},
             {whenUp(newTitle), [] { enterPassword(newPassword, newPassword); }},
             {[] { return mainWindowReady() && keyState.kdfIterations == 100000; }, [&] {
                changed = true;

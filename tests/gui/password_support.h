@@ -31,6 +31,7 @@ using Key = std::array<uint8_t, 32>;
 
 constexpr char askTitle[] = "Master password";
 constexpr char newTitle[] = "New master password";
+constexpr char currentTitle[] = "Current password";
 constexpr char emptyMessage[] = "Please enter a password.";
 constexpr char differentMessage[] = "The two entries are different.";
 

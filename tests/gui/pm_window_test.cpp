@@ -190,6 +190,64 @@ TEST_F(WindowTest, AnEntryFieldTakesNoMoreThanItsTextLimitTypedOrPasted) {
   EXPECT_EQ(edit->text(), QStringLiteral("01234"));
 }
 
+// The limit counts the bytes the program reads back, not characters: what does not fit is
+// dropped whole characters at a time, typed, pasted in the middle or set, so that the field
+// shows exactly the bytes the program gets.
+TEST_F(WindowTest, AnEntryFieldsLimitCountsTheBytesItsTextReadsBackAs) {
+  enum class Put { type, paste, set };
+  const struct {
+    const char *what;
+    const char *initial;  // the field's text when made
+    USHORT limit;
+    int cursor;            // where the input goes, in characters from the start
+    Put put;
+    const char *input;     // UTF-8 (set: the bytes as given)
+    const char *readBack;  // what WinQueryWindowText gives afterwards
+    int cursorAfter;       // -1: not looked at
+  } cases[] = {
+      {"Cyrillic typed, two bytes each", "", 5, 0, Put::type, "\xD0\xB6\xD0\xB8\xD0\xB2", "\xD0\xB6\xD0\xB8", -1},
+      {"a letter typed into the last byte", "abcd", 5, 4, Put::type, "\xC3\xA9", "abcd", -1},
+      {"a paste cut to what fits", "ab", 5, 2, Put::paste, "\xE2\x82\xAC\xE2\x82\xAC", "ab\xE2\x82\xAC", 3},
+      {"a paste in the middle, the text after it kept", "abc", 6, 1, Put::paste, "\xD0\xB6\xD0\xB6\xD0\xB6",
+       "a\xD0\xB6" "bc", 2},
+      {"a pair of surrogates not split", "abc", 9, 3, Put::paste, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+       "abc\xF0\x9F\x98\x80", 5},
+      {"no half of a pair where one character is left", "abcd", 5, 4, Put::paste, "\xF0\x9F\x98\x80", "abcd", 4},
+      {"UTF-8 set", "", 5, 0, Put::set, "\xD0\xB6\xD0\xB6\xD0\xB6", "\xD0\xB6\xD0\xB6", -1},
+      {"Latin-1 set, one byte each", "", 5, 0, Put::set, "\xE9\xE9\xE9\xE9\xE9\xE9", "\xE9\xE9\xE9\xE9\xE9", -1},
+      {"a made text longer than a limit set later", "\xD0\xB6\xD0\xB6\xD0\xB6", 5, 0, Put::type, "",
+       "\xD0\xB6\xD0\xB6", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND client;
+    const HWND frame = createFrame(&client);
+    showFrame(frame);
+    const HWND field = control(client, WC_ENTRYFIELD, c.initial, ES_MARGIN, 101);
+    WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(c.limit), MPVOID);
+    auto *edit = static_cast<QLineEdit *>(pmWidgetOf(field));
+    WinSetFocus(HWND_DESKTOP, field);
+    gui::pressKey(Qt::Key_Home);
+    for (int i = 0; i < c.cursor; i++) gui::pressKey(Qt::Key_Right);
+    if (c.put == Put::type) {
+      gui::typeText(c.input);
+    } else if (c.put == Put::paste) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
+      gui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    } else {
+      WinSetWindowText(field, c.input);
+    }
+    char buffer[64];
+    WinQueryWindowText(field, sizeof buffer, buffer);
+    EXPECT_STREQ(c.readBack, buffer);
+    EXPECT_EQ(pmTextFromBytes(c.readBack), edit->text()) << "shown as read back";
+    if (c.cursorAfter >= 0) {
+      EXPECT_EQ(c.cursorAfter, edit->cursorPosition());
+    }
+    WinDestroyWindow(frame);
+  }
+}
+
 // A long initial text shows from its start, also once its limit is set.
 TEST_F(WindowTest, SettingTheTextLimitKeepsTheCursorAtTheStart) {
   HWND client;

@@ -210,6 +210,48 @@ TEST_F(UnlockTest, WrongPasswordIsNotDetected) {
   EXPECT_EQ(boxes, gui::lastMessageBox().count);
 }
 
+// The field holds no more than the 63 bytes the password may have, counted in UTF-8 as the
+// program reads them: whole characters that fit, no character cut short, and the key is
+// derived from exactly the bytes the field shows.
+TEST_F(UnlockTest, ALongPasswordKeepsTheWholeCharactersThatFitAndDerivesFromThem) {
+  std::string cyrillic;
+  for (int i = 0; i < 40; i++) cyrillic += i % 2 == 0 ? "\xD0\xB6" : "\xD1\x8F";  // two bytes each
+  std::string han;
+  for (int i = 0; i < 30; i++) han += "\xE6\xBC\xA2";  // three bytes each
+  const struct {
+    const char *what;
+    std::string typed;
+    int kept;  // characters
+  } cases[] = {
+      {"40 Cyrillic letters", cyrillic, 31},
+      {"30 Han characters", han, 21},
+      {"70 ASCII letters", std::string(70, 'q'), 63},
+      {"62 ASCII letters and a Cyrillic one", std::string(62, 'q') + "\xD0\xB6", 62},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(sealedFile());
+    std::string shown;
+    bool checked = false;
+    runProgramWith({
+        {whenUp(askTitle), [&] {
+           gui::typeText(c.typed.c_str());
+           const QString text = static_cast<QLineEdit *>(pmWidgetOf(control(passwordFieldId)))->text();
+           EXPECT_EQ(QString::fromUtf8(c.typed).left(c.kept), text);
+           shown = text.toUtf8().toStdString();
+           EXPECT_LE(shown.size(), 63u);
+           gui::pressKey(Qt::Key_Return);
+         }},
+        {mainWindowReady, [&] {
+           checked = true;
+           EXPECT_EQ(referenceKey(shown, salt, iterations), currentKey());
+           quit();
+         }},
+    });
+    EXPECT_TRUE(checked);
+  }
+}
+
 // ---- The derivation ----------------------------------------------------------------------
 
 // The wait pointer shows while the key is derived, and whatever pointer was there comes back.
