@@ -40,21 +40,23 @@ void formForEntry(const Entry &entry) {
 }
 
 // "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
-// file sealed, never as plain base32.
-void buildEntryLine(char *line) {
+// file sealed, never as plain base32; false, with no line, when it could not be sealed.
+bool buildEntryLine(char *line) {
   char sealed[sealedSize] = "";
   const char *secretField = entryForm.secretText;
   if (keyState.encryptionEnabled) {
     uint8_t secret[64];
     int length = base32Decode(entryForm.secretText, secret, sizeof secret);
-    sealSecret(secret, length, entryForm.nameText, sealed);
+    bool isSealed = sealSecret(secret, length, entryForm.nameText, sealed);
     wipeBytes(secret, sizeof secret);
+    if (!isSealed) return false;
     secretField = sealed;
   }
   const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
   snprintf(line, lineSize, "%s:%s%s%s", entryForm.nameText, secretField, separator,
            entryForm.optionsText);
   wipeBytes(sealed, sizeof sealed);
+  return true;
 }
 }  // namespace
 
@@ -82,9 +84,9 @@ void editEntry(HWND owner, int index) {
   }
 
   char line[lineSize];
-  buildEntryLine(line);
+  bool built = buildEntryLine(line);
   wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
-  int result = rewriteLine(lineNumber, lineHash, 0, line);
+  int result = built ? rewriteLine(lineNumber, lineHash, 0, line) : noRandomSource;
   wipeBytes(line, sizeof line);
   showSaveError(owner, result);
   // Whatever the write did, the list shows the file as it now is. A new entry is the last

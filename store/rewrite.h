@@ -11,6 +11,7 @@ enum RewriteResult : int {
   fileChanged = -3,    // the file no longer matches what was loaded
   lineTooLong = -4,    // a line of more than 4095 characters
   readFailed = -5,     // the entry file exists but could not be read
+  noRandomSource = -6,  // the system gave no random bytes for a salt or nonce; nothing sealed
 };
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if

@@ -82,14 +82,16 @@ int readPlainLineAfterTable(char *line, size_t *start, size_t *end, uint8_t secr
 
 // Writes the line with only its secret field replaced by the secret sealed under masterKey;
 // the name part and everything from the end of the field on are kept byte for byte.
-void writeResealed(FILE *temp, char *line, size_t length, size_t start, size_t end,
-                   const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
+int writeResealed(FILE *temp, char *line, size_t length, size_t start, size_t end,
+                  const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
   line[start - 1] = '\0';  // the name part is the nonce's label
-  sealSecret(secret, secretLength, line, sealed);
+  bool isSealed = sealSecret(secret, secretLength, line, sealed);
   line[start - 1] = ':';
+  if (!isSealed) return noRandomSource;
   fwrite(line, 1, start, temp);
   fputs(sealed, temp);
   writeLine(temp, line + end, length - end);
+  return ok;
 }
 }  // namespace
 
@@ -122,20 +124,20 @@ int rewriteAllSealed(const uint8_t *previousKey) {
         if (lineHashOf(line) != next->lineHash || findSecretField(line, &start, &end) != 0) {
           rc = fileChanged;
         } else {
-          writeResealed(temp, line, size_t(length), start, end, next->secret, next->secretLength,
-                        sealed);
+          rc = writeResealed(temp, line, size_t(length), start, end, next->secret,
+                             next->secretLength, sealed);
           k++;
         }
       } else if (previousKey != nullptr &&
                  (n = openLineOutsideTable(previousKey, line, &start, &end, opened)) > 0) {
         // Sealed under the key that goes away and not in the table (an invalid line, or one
         // after the last entry loaded): without this it could never be opened again.
-        writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
+        rc = writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
         wipeBytes(opened, sizeof opened);
       } else if (next == nullptr && entryTable.count == maxEntries &&
                  (n = readPlainLineAfterTable(line, &start, &end, opened)) > 0) {
         // A full table leaves later entries unloaded; their secrets are sealed all the same.
-        writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
+        rc = writeResealed(temp, line, size_t(length), start, end, opened, n, sealed);
         wipeBytes(opened, sizeof opened);
       } else {
         writeLine(temp, line, size_t(length));

@@ -23,6 +23,10 @@ void rewriteResultText(int result, char *text, size_t size) {
     case readFailed:
       snprintf(text, size, "Could not read %.100s.", dataFilePath);
       break;
+    case noRandomSource:
+      snprintf(text, size, "%s",
+               "No random bytes could be obtained from the system; nothing was sealed or written.");
+      break;
     default:  // writeFailed and any value without a text of its own
       snprintf(text, size, "%s", "Could not write the file.");
       break;

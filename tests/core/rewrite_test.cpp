@@ -87,6 +87,7 @@ TEST(RewriteResultText, EveryResult) {
        "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
       {readFailed, "Could not read data.txt."},
+      {noRandomSource, "No random bytes could be obtained from the system; nothing was sealed or written."},
       {-99, "Could not write the file."},
       {7, "Could not write the file."},
   };
