@@ -67,9 +67,8 @@ TEST(WipeStackTest, WithoutClearingTheScanFindsTheSecret) {
          leavesPattern(workThenMemset) ? "dropped" : "kept");
 }
 
-// Under ctest each test runs in a process of its own, so the wipe's call is the first of the
-// process: bound on first use, it would run the dynamic linker, which saves the registers
-// that just held the secret on this stack.
+// Nothing binds the wipe's call before the run: the test, like the program, is linked with
+// every call bound at load, so no dynamic linker runs on this stack.
 TEST(WipeStackTest, WipedSecretLeavesNoTraceOnTheStack) { EXPECT_FALSE(leavesPattern(workThenWipe)); }
 
 }  // namespace
