@@ -43,6 +43,16 @@ inline void *runOnThread(void *code) {
 
 // Runs code on the cleared owned stack and calls scan while the thread holds still after it.
 inline void runThenScan(const std::function<void()> &code, const std::function<void()> &scan) {
+  // A new thread starts with this thread's registers, which may hold what the test itself
+  // just handled (a key it set, a reference it computed), and runs library code of its own
+  // before the code (the sanitizer's runtime, whose calls are bound on first use, making the
+  // dynamic linker save those registers on the new stack). A first run of nothing binds all
+  // of that before any run that is scanned.
+  static bool started = false;
+  if (!started) {
+    started = true;
+    runThenScan([] {}, [] {});
+  }
   memset(threadStack, 0, stackSize);
   phase.store(0);
   pthread_attr_t attributes;
