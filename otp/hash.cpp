@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "otp/wipe.h"
+
 const char *algorithmName(int algorithm)
 {
     if (algorithm == SHA256)
@@ -29,12 +31,14 @@ int blockSize(int algorithm)
 
 namespace {
 
+// Swapped in a register and stored whole: assembled byte by byte, the digest bytes were
+// gathered in a stack temporary on their way out, a copy no wipe reaches.
 inline void store32(uint8_t *p, uint32_t v)
 {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    std::memcpy(p, &v, 4);
 }
 
 } // namespace
@@ -73,6 +77,7 @@ void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *
             sha1Block(state, buffer + offset);
         for (int i = 0; i < 5; ++i)
             store32(digest + 4 * i, state[i]);
+        wipeBytes(state, sizeof state);
     } else if (algorithm == SHA256) {
         uint32_t state[8];
         for (int i = 0; i < 8; ++i)
@@ -81,6 +86,7 @@ void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *
             sha256Block(state, buffer + offset);
         for (int i = 0; i < 8; ++i)
             store32(digest + 4 * i, state[i]);
+        wipeBytes(state, sizeof state);
     } else {
         uint64_t state[8];
         for (int i = 0; i < 8; ++i)
@@ -91,5 +97,12 @@ void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *
             store32(digest + 8 * i, uint32_t(state[i] >> 32));
             store32(digest + 8 * i + 4, uint32_t(state[i]));
         }
+        wipeBytes(state, sizeof state);
     }
+
+    // The working buffer holds the message (for HMAC, the key block XOR a pad), and the state
+    // passed through the chaining values on the way to the digest; the block functions
+    // spill working variables and schedule words into their frames.
+    wipeStackBelow();
+    wipeBytes(buffer, total);
 }

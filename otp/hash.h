@@ -22,7 +22,9 @@ int blockSize(int algorithm);              // 64, 64, 128 (any other value: 64)
 // Writes digestSize(algorithm) bytes to digest, which may overlap message.
 void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *digest);
 
-// One compression of one block into the state.
+// One compression of one block into the state. Each wipes its message schedule, but the
+// working variables and schedule words it spills stay in its frame: a caller that hashes key
+// material calls wipeStackBelow once the block functions have returned.
 void sha1Block(uint32_t state[5], const uint8_t block[64]);
 void sha256Block(uint32_t state[8], const uint8_t block[64]);
 void sha512Block(uint64_t state[8], const uint8_t block[128]);

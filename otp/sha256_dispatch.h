@@ -35,6 +35,7 @@ void forcePortableSha256(bool force);
 // The kernels in force: the hardware ones unless they are missing or the portable ones are forced.
 const Sha256Kernels &sha256Kernels();
 
-// Builds the HMAC states of a key of at most 64 bytes with the given block function.
+// Builds the HMAC states of a key of at most 64 bytes with the given block function, whose
+// spills its caller wipes (wipeStackBelow), as after the hmacRounds kernel.
 void sha256HmacPrepare(const Sha256Kernels &kernels, const uint8_t *key, size_t keyLength,
                        Sha256HmacStates &states);

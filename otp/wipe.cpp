@@ -1,6 +1,7 @@
 // Secure wipe of key material.
 #include "otp/wipe.h"
 
+#include <stdint.h>
 #include <string.h>
 
 void wipeBytes(void *buffer, size_t length)
@@ -15,4 +16,11 @@ void wipeBytes(void *buffer, size_t length)
     // glibc's explicit_bzero (glibc 2.25 and later) is guaranteed not to be optimised away:
     // it performs every store even when the buffer is dead afterwards.
     explicit_bzero(buffer, length);
+}
+
+// Never inlined: its frame must begin where the caller's callees began theirs.
+__attribute__((noinline)) void wipeStackBelow()
+{
+    uint8_t area[2048];
+    explicit_bzero(area, sizeof area);
 }

@@ -49,7 +49,8 @@ void formForEntry(const Entry &entry) {
 // "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
 // file sealed, never as plain base32. A secret left as shown keeps the sealed field of its
 // line byte for byte: the key in force may come from a mistyped password, and sealing the
-// bytes it opened would lose the real secret. A RewriteResult; the line is built only on ok.
+// bytes it opened would lose the real secret. A RewriteResult; the line is built only on ok,
+// and noRandomSource when the secret could not be sealed.
 int buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
   char sealed[sealedSize] = "";
   const char *secretField = entryForm.secretText;
@@ -60,7 +61,7 @@ int buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
     if (result == ok && sealed[0] == '\0') {  // new, changed, or plain in the file
       uint8_t secret[64];
       int length = base32Decode(entryForm.secretText, secret, sizeof secret);
-      sealSecret(secret, length, entryForm.nameText, sealed);
+      if (!sealSecret(secret, length, entryForm.nameText, sealed)) result = noRandomSource;
       wipeBytes(secret, sizeof secret);
     }
     secretField = sealed;

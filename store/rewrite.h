@@ -15,6 +15,7 @@ enum RewriteResult : int {
   tempFileInTheWay = -7,  // something not left by an earlier save sits at the temporary path
   sealedWithoutKey = -8,  // sealed secrets that no key in force opens would be lost
   pathTooLong = -9,       // the entry file's path has more than 259 characters
+  noRandomSource = -10,   // the system gave no random bytes for a salt or nonce; nothing sealed
 };
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if

@@ -34,16 +34,19 @@ int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t se
 
 // Writes the line with only its secret field replaced by the secret sealed under masterKey;
 // the name part and everything after the field (its options, or the blanks at the end of a
-// line without them) are kept byte for byte.
-void writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
-                   const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
+// line without them) are kept byte for byte. noRandomSource, with nothing written, when the
+// secret could not be sealed.
+int writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
+                  const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
   size_t end = parts.hasOptions ? parts.fieldEnd : strlen(line);
   line[parts.nameEnd] = '\0';  // the name part is the nonce's label
-  sealSecret(secret, secretLength, line, sealed);
+  bool isSealed = sealSecret(secret, secretLength, line, sealed);
   line[parts.nameEnd] = ':';
+  if (!isSealed) return noRandomSource;
   fwrite(line, 1, parts.fieldStart, temp);
   fputs(sealed, temp);
   writeLine(temp, line + end, length - end);
+  return ok;
 }
 }  // namespace
 
@@ -75,7 +78,7 @@ int rewriteAllSealed(const uint8_t *previousKey) {
         if (lineHashOf(line) != next->lineHash || whole.kind != entryLineEntry) {
           rc = fileChanged;
         } else {
-          writeResealed(temp, line, size_t(length), whole, next->secret, next->secretLength, sealed);
+          rc = writeResealed(temp, line, size_t(length), whole, next->secret, next->secretLength, sealed);
           k++;
         }
       } else if (previousKey == nullptr && holdsSealedSecret(line, whole)) {
@@ -83,12 +86,12 @@ int rewriteAllSealed(const uint8_t *previousKey) {
       } else if (previousKey != nullptr && (n = openSealedField(line, whole, previousKey, opened)) > 0) {
         // Sealed under the key that goes away and not in the table (an invalid line, or one
         // after the last entry loaded): without this it could never be opened again.
-        writeResealed(temp, line, size_t(length), whole, opened, n, sealed);
+        rc = writeResealed(temp, line, size_t(length), whole, opened, n, sealed);
         wipeBytes(opened, sizeof opened);
       } else if (next == nullptr && entryTable.count == maxEntries &&
                  (n = readPlainLineAfterTable(line, whole, opened)) > 0) {
         // A full table leaves later entries unloaded; their secrets are sealed all the same.
-        writeResealed(temp, line, size_t(length), whole, opened, n, sealed);
+        rc = writeResealed(temp, line, size_t(length), whole, opened, n, sealed);
         wipeBytes(opened, sizeof opened);
       } else {
         writeLine(temp, line, size_t(length));

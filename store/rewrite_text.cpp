@@ -42,6 +42,10 @@ void rewriteResultText(int result, char *text, size_t size) {
     case pathTooLong:
       snprintf(text, size, "%s", "The path of the entry file is longer than 259 characters.");
       break;
+    case noRandomSource:
+      snprintf(text, size, "%s",
+               "No random bytes could be obtained from the system; nothing was sealed or written.");
+      break;
     default:  // writeFailed and any value without a text of its own
       snprintf(text, size, "%s", "Could not write the file.");
       break;

@@ -18,10 +18,12 @@ extern const char saltLabel[];
 
 // n (<= 32) bytes that differ from call to call: SHA-256 of the label, the time, the
 // milliseconds since start, the raised nonceCounter and bytes of the system's random source.
-void makeSaltOrNonce(const char *label, uint8_t *out, int n);
+// false, with out untouched, when the random source gave no bytes.
+bool makeSaltOrNonce(const char *label, uint8_t *out, int n);
 
 // Writes "$" and the base32 of nonce and ciphertext of a 1- to 64-byte secret under masterKey.
-void sealSecret(const uint8_t *secret, int length, const char *label, char *text);
+// false, with an empty text, for any other length or when no nonce could be made.
+bool sealSecret(const uint8_t *secret, int length, const char *label, char *text);
 
 // For a field that begins with "$": writes the opened bytes to secret and returns their
 // number (1 to 64), or 0 or less when the field is invalid or no master key is loaded.

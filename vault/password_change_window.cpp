@@ -47,7 +47,12 @@ void changeMasterPassword(HWND mainClient) {
 
   memcpy(old.key, keyState.masterKey, sizeof old.key);
   memcpy(old.salt, keyState.kdfSalt, sizeof old.salt);
-  makeSaltOrNonce(saltLabel, keyState.kdfSalt, int(sizeof keyState.kdfSalt));
+  if (!makeSaltOrNonce(saltLabel, keyState.kdfSalt, int(sizeof keyState.kdfSalt))) {
+    // The salt is untouched and no key derived: nothing has changed, nothing is written.
+    wipeBytes(passwordText, sizeof passwordText);
+    wipeBytes(old.key, sizeof old.key);
+    return showSaveError(mainClient, noRandomSource);
+  }
   keyState.kdfIterations = newPasswordIterations;
   deriveMasterKey(passwordText);
   wipeBytes(passwordText, sizeof passwordText);

@@ -23,20 +23,16 @@ void loadWords(const uint8_t bytes[32], uint32_t words[8]) {
                uint32_t(bytes[4 * i + 2]) << 8 | uint32_t(bytes[4 * i + 3]);
 }
 
+// A word at a time, each swapped in a register: assembled byte by byte, the bytes were
+// gathered in a stack temporary on their way to the output, a copy of the key no wipe reaches.
 void storeWords(const uint32_t words[8], uint8_t bytes[32]) {
   for (int i = 0; i < 8; i++) {
-    bytes[4 * i] = uint8_t(words[i] >> 24);
-    bytes[4 * i + 1] = uint8_t(words[i] >> 16);
-    bytes[4 * i + 2] = uint8_t(words[i] >> 8);
-    bytes[4 * i + 3] = uint8_t(words[i]);
+    uint32_t bigEndian = words[i];
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    bigEndian = __builtin_bswap32(bigEndian);
+#endif
+    memcpy(bytes + 4 * i, &bigEndian, 4);
   }
-}
-
-// The kernels may spill state words into their stack frames, which lie below this caller's
-// frame just as this function's does; overwrite that stretch once they have returned.
-__attribute__((noinline)) void wipeStackBelow() {
-  uint8_t area[1024];
-  wipeBytes(area, sizeof area);
 }
 }  // namespace
 
@@ -75,7 +71,7 @@ void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength,
     sha256HmacPrepare(kernels, password, passwordLength, states);
     kernels.hmacRounds(states, u, t, iterations - 1);
     wipeBytes(&states, sizeof states);
-    wipeStackBelow();
+    wipeStackBelow();  // the kernels may spill state words into their frames
   }
   storeWords(t, key);
   wipeBytes(u1, sizeof u1);

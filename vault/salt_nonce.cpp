@@ -2,7 +2,8 @@
 //
 // The cipher has no authentication, so a nonce repeated under one key would give away the XOR
 // of two secrets. Clock and counter alone repeat across runs (a clock set back, two starts in
-// the same second with the same timing), hence the random bytes on top of them.
+// the same second with the same timing), hence the random bytes on top of them, and no salt
+// or nonce at all without them.
 #include "vault/salt_nonce.h"
 
 #include <chrono>
@@ -56,23 +57,28 @@ int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds
 
 int nextNonceMessage(const char *label, uint8_t message[nonceMessageSize]) {
   uint8_t random[nonceRandomSize];
-  // Without a random source the clock and counter still make a usable, if weaker, nonce.
-  int randomLength = readSystemRandom(random, sizeof random) ? nonceRandomSize : 0;
+  if (randomSource(random, sizeof random) == 0) {
+    wipeBytes(random, sizeof random);
+    return 0;
+  }
   keyState.nonceCounter++;  // unsigned: wraps modulo 2^32
   int length = buildNonceMessage(label, uint32_t(time(nullptr)), millisecondsSinceStart(),
-                                 keyState.nonceCounter, random, randomLength, message);
+                                 keyState.nonceCounter, random, nonceRandomSize, message);
   wipeBytes(random, sizeof random);
   return length;
 }
 
-void makeSaltOrNonce(const char *label, uint8_t *out, int n) {
-  if (n <= 0) return;
+bool makeSaltOrNonce(const char *label, uint8_t *out, int n) {
+  if (n <= 0) return true;
   if (n > 32) n = 32;
   uint8_t message[nonceMessageSize];
   uint8_t digest[32];
   int length = nextNonceMessage(label, message);
-  hashMessage(SHA256, message, size_t(length), digest);
-  memcpy(out, digest, size_t(n));
+  if (length > 0) {
+    hashMessage(SHA256, message, size_t(length), digest);
+    memcpy(out, digest, size_t(n));
+  }
   wipeBytes(message, sizeof message);
   wipeBytes(digest, sizeof digest);
+  return length > 0;
 }

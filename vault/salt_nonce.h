@@ -14,7 +14,8 @@ int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds
                       uint8_t message[nonceMessageSize]);
 
 // The message of the next salt or nonce: the time of day, the milliseconds since start, the
-// raised keyState.nonceCounter and 32 random bytes (left out if no random source answers).
+// raised keyState.nonceCounter and 32 bytes of randomSource. 0 when the source gave none:
+// then neither the message nor the counter is touched.
 int nextNonceMessage(const char *label, uint8_t message[nonceMessageSize]);
 
 // Milliseconds since the monotonic clock was first read at program load, cut to 32 bits.

@@ -14,16 +14,17 @@ constexpr int maxDecodedSize = 80;  // room for a few bytes too many, so they ar
 static_assert(1 + base32TextSize(nonceSize + maxSecretLength) == sealedTextSize);
 }  // namespace
 
-void sealSecret(const uint8_t *secret, int length, const char *label, char *text) {
+bool sealSecret(const uint8_t *secret, int length, const char *label, char *text) {
   text[0] = '\0';  // refusal leaves an empty text, which no reader takes for a secret
-  if (length < 1 || length > maxSecretLength) return;
+  if (length < 1 || length > maxSecretLength) return false;
   uint8_t work[nonceSize + maxSecretLength];
-  makeSaltOrNonce(label, work, nonceSize);
+  if (!makeSaltOrNonce(label, work, nonceSize)) return false;  // work holds nothing yet
   memcpy(work + nonceSize, secret, size_t(length));
   chacha20Xor(keyState.masterKey, work, 0, work + nonceSize, length);
   text[0] = '$';
   base32Encode(work, nonceSize + length, text + 1);
   wipeBytes(work, sizeof work);
+  return true;
 }
 
 int openSealedSecretWith(const uint8_t key[32], const char *fieldText, uint8_t secret[64]) {

@@ -41,3 +41,5 @@ int readSystemRandom(uint8_t *out, size_t length) {
   if (fromGetrandom(out, length)) return 1;
   return fromUrandom(out, length);
 }
+
+int (*randomSource)(uint8_t *out, size_t length) = readSystemRandom;

@@ -6,3 +6,7 @@
 // Fills the length bytes of out and returns 1, or returns 0 when neither getrandom(2) nor
 // /dev/urandom delivered them all (out then holds nothing to rely on).
 int readSystemRandom(uint8_t *out, size_t length);
+
+// The source that salts and nonces draw from, with the same contract: readSystemRandom,
+// replaced by tests only (a source that fails, or one that gives known bytes).
+extern int (*randomSource)(uint8_t *out, size_t length);

@@ -95,6 +95,7 @@ TEST(RewriteResultText, EveryResult) {
        "is missing or not understood). A new password would make them unreadable for good, so "
        "nothing was changed."},
       {pathTooLong, "The path of the entry file is longer than 259 characters."},
+      {noRandomSource, "No random bytes could be obtained from the system; nothing was sealed or written."},
       {-99, "Could not write the file."},
       {7, "Could not write the file."},
   };

@@ -1,25 +1,19 @@
 // wipeBytes against the optimiser: a function fills a local buffer with a secret pattern,
-// wipes it and returns; the test then scans the stack that function ran on for the pattern.
-// The stack is a buffer the test owns (a thread created with pthread_attr_setstack), so the
-// scan sees exactly what the function left behind. This test alone is built at -O2 with
-// link-time optimisation and with the wipe's source compiled in (tests/tools/CMakeLists.txt),
-// so the wipe can be inlined like any other call and its stores judged dead if they could be.
-//
-// The controls: with no clearing the pattern is found (the scan works), and with a plain
-// memset, a dead store the compiler may drop, it is found too where the compiler drops it.
+// wipes it and returns; the test then scans the stack that function ran on for the pattern
+// (owned_stack.h: a stack the test owns, so the scan sees exactly what the function left
+// behind). This test is built at -O2 with link-time optimisation and with the wipe's source
+// compiled in (tests/tools/CMakeLists.txt), so the wipe can be inlined like any other call
+// and its stores judged dead if they could be.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "core/owned_stack.h"
 #include "otp/wipe.h"
 
 namespace {
-
-constexpr size_t stackSize = 256 * 1024;
-alignas(4096) uint8_t threadStack[stackSize];
 
 constexpr size_t secretSize = 64;
 
@@ -58,72 +52,23 @@ __attribute__((noinline)) void workThenLeave() {
   useBuffer(secret);
 }
 
-std::atomic<int> phase{0};  // 1: the function has returned; 2: the scan is done
-
-// Calls the function one kilobyte deeper than the rest of the thread's work, so that nothing
-// this thread does afterwards reaches the dead frame.
-__attribute__((noinline)) void callDeeper(void (*function)()) {
-  volatile uint8_t padding[1024];
-  padding[0] = 0;
-  function();
-  padding[1] = padding[0];
-}
-
-// After the function returns the thread holds still, calling nothing, until the scan is done:
-// its exit would run library code over the dead frame.
-void *runOnThread(void *function) {
-  callDeeper(reinterpret_cast<void (*)()>(function));
-  phase.store(1);
-  while (phase.load() != 2) {
-  }
-  return nullptr;
-}
-
-// Whether the stack holds 16 bytes of the pattern in a row anywhere; read without the address
-// sanitizer's checks, since the stack's dead frames may still be marked.
-__attribute__((no_sanitize_address)) bool stackHoldsPattern() {
-  uint8_t needle[16];
-  for (size_t i = 0; i < sizeof needle; i++) needle[i] = patternByte(i + 8);
-  const volatile uint8_t *stack = threadStack;
-  for (size_t at = 0; at + sizeof needle <= stackSize; at++) {
-    size_t k = 0;
-    while (k < sizeof needle && stack[at + k] == needle[k]) k++;
-    if (k == sizeof needle) return true;
-  }
-  return false;
-}
-
-// Runs function on the owned stack, cleared first, and reports whether the pattern is left.
+// Runs function on the owned stack and reports whether 16 bytes of the pattern are left.
 bool leavesPattern(void (*function)()) {
-  memset(threadStack, 0, stackSize);
-  phase.store(0);
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  EXPECT_EQ(0, pthread_attr_setstack(&attributes, threadStack, stackSize));
-  pthread_t thread;
-  EXPECT_EQ(0, pthread_create(&thread, &attributes, runOnThread, reinterpret_cast<void *>(function)));
-  while (phase.load() != 1) {
-  }
-  bool found = stackHoldsPattern();
-  phase.store(2);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-  return found;
+  ownedstack::Needle pattern{"the pattern", {}};
+  for (size_t i = 0; i < 16; i++) pattern.bytes.push_back(patternByte(i + 8));
+  return !ownedstack::leftBy(function, [&] { return std::vector<ownedstack::Needle>{pattern}; }).empty();
 }
 
-TEST(WipeStackTest, WithoutClearingTheScanFindsTheSecret) { EXPECT_TRUE(leavesPattern(workThenLeave)); }
-
-TEST(WipeStackTest, WipedSecretLeavesNoTraceOnTheStack) {
-  // Lazy binding saves vector registers on the stack; bind the wipe's calls before the run.
-  uint8_t warm[secretSize];
-  wipeBytes(warm, sizeof warm);
-  EXPECT_FALSE(leavesPattern(workThenWipe));
+// The scan sees a secret left on the stack. Whether a plain memset of a dead buffer survives
+// depends on the compiler; that is logged, not judged.
+TEST(WipeStackTest, WithoutClearingTheScanFindsTheSecret) {
+  EXPECT_TRUE(leavesPattern(workThenLeave));
+  printf("the optimiser %s the plain memset of the dead buffer\n",
+         leavesPattern(workThenMemset) ? "dropped" : "kept");
 }
 
-TEST(WipeStackTest, PlainMemsetOfADeadBufferIsDropped) {
-  if (!leavesPattern(workThenMemset))
-    GTEST_SKIP() << "this build kept the dead memset, so the control shows nothing here";
-  SUCCEED() << "the optimiser removed the memset: the secret stayed on the stack";
-}
+// Nothing binds the wipe's call before the run: the test, like the program, is linked with
+// every call bound at load, so no dynamic linker runs on this stack.
+TEST(WipeStackTest, WipedSecretLeavesNoTraceOnTheStack) { EXPECT_FALSE(leavesPattern(workThenWipe)); }
 
 }  // namespace
