@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
-#include "store/entry_commands.h"
+#include "commands/entry_commands.h"
 #include "store/load.h"
 
 namespace {
@@ -36,12 +36,18 @@ int selectedIndex() {
 
 static bool inTable(int index) { return index >= 0 && index < entryTable.count; }
 
+void applyOutcome(HWND window, CommandOutcome outcome) {
+  if (!outcome.reload) return;
+  loadEntries();
+  refillList(window, outcome.select);
+}
+
 void modifySelected(HWND window) {
   const int index = selectedIndex();
-  if (inTable(index)) editEntry(window, index);
+  if (inTable(index)) applyOutcome(window, editEntry(window, index));
 }
 
 void deleteSelected(HWND window) {
   const int index = selectedIndex();
-  if (inTable(index)) deleteEntry(window, index);
+  if (inTable(index)) applyOutcome(window, deleteEntry(window, index));
 }

@@ -1,10 +1,10 @@
 // The main window's client: a list box filling it, the menu commands and the keys.
 #include "app/main_window.h"
 
-#include "store/entry_commands.h"
+#include "commands/entry_commands.h"
+#include "commands/password_change.h"
 #include "store/load.h"
 #include "ui/code_window.h"
-#include "vault/password_change.h"
 
 HWND listWindow;
 HWND fileMenu;
@@ -27,7 +27,10 @@ static MRESULT focusClient(MPARAM mp2) {
   return 0;
 }
 
-static void newEntry(HWND window) { editEntry(window, -1); }
+static void newEntry(HWND window) { applyOutcome(window, editEntry(window, -1)); }
+static void changePassword(HWND window) {
+  applyOutcome(window, changeMasterPassword(window, selectedIndex()));
+}
 static void quitProgram(HWND window) { WinPostMsg(window, WM_QUIT, MPVOID, MPVOID); }
 
 struct Command {
@@ -38,7 +41,7 @@ static const Command commands[] = {
     {newCommand, newEntry},
     {modifyCommand, modifySelected},
     {deleteCommand, deleteSelected},
-    {passwordCommand, changeMasterPassword},
+    {passwordCommand, changePassword},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };

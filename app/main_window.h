@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the list of entry names, the menu bar, the keys and the commands.
+#include "commands/outcome.h"
 #include "pm/pm.h"
 
 extern HWND listWindow;  // the list box filling the client
@@ -16,6 +17,8 @@ constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 void refillList(HWND window, int index);
 int selectedIndex();
+// Loads the file again and selects as a command's outcome says, when it says to.
+void applyOutcome(HWND window, CommandOutcome outcome);
 void modifySelected(HWND window);
 void deleteSelected(HWND window);
 void showAbout(HWND window);

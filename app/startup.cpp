@@ -11,12 +11,12 @@
 #include "ui/entry_editor.h"
 #include "ui/password_window.h"
 #include "vault/master_key.h"
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 void takeDataFilePath(int argc, char **argv) {
   if (argc < 2) return;
   // A cut path would name another file, which edits would then create or change.
-  if (setDataFilePath(argv[1]) != 0)
+  if (!setDataFilePath(argv[1]))
     fprintf(stderr, "kavrin: Cannot open %s: the path is longer than %d characters.\n", argv[1],
             dataFilePathSize - 1);
 }
@@ -39,7 +39,7 @@ void showMainWindow(HWND frame) {
 }
 
 void unlockAndLoad(HWND client) {
-  if (unlockAtStart(client) == 0) {
+  if (!unlockAtStart(client)) {
     WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
     return;
   }

@@ -50,7 +50,7 @@ int judgeLine(const std::string &text, Entry *entry) {
   else
     n = base32Decode(field.c_str(), entry->secret, 64);
   if (n < 1 || n > 64) return -1;
-  if (parseEntryOptions(hasOptions ? options.data() : nullptr, entry) != 0) return -1;
+  if (!parseEntryOptions(hasOptions ? options.data() : nullptr, entry)) return -1;
   entry->secretLength = n;
   snprintf(entry->name, sizeof entry->name, "%s", text.substr(0, colon).c_str());
   return 1;

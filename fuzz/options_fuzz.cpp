@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(buffer, text.c_str(), text.size() + 1);
   Entry entry;
   memset(&entry, 0x5A, sizeof entry);
-  int rc = parseEntryOptions(buffer, &entry);
+  bool accepted = parseEntryOptions(buffer, &entry);
   for (size_t i = text.size() + 1; i < sizeof buffer; i++) FUZZ_CHECK(uint8_t(buffer[i]) == 0xA5);
 
   Options expected;
   bool valid = modelOptions(text, &expected);
-  FUZZ_CHECK(rc == (valid ? 0 : -1));
+  FUZZ_CHECK(accepted == valid);
   if (valid) {
     FUZZ_CHECK(entry.algorithm == expected.algorithm);
     FUZZ_CHECK(entry.digits == expected.digits);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   // No options text at all: the defaults.
-  FUZZ_CHECK(parseEntryOptions(nullptr, &entry) == 0);
+  FUZZ_CHECK(parseEntryOptions(nullptr, &entry));
   FUZZ_CHECK(entry.algorithm == SHA1 && entry.digits == 6 && entry.interval == 30);
   return 0;
 }

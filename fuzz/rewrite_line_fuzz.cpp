@@ -19,11 +19,13 @@
 #include "store/rewrite.h"
 #include "store/text_line.h"
 
+using enum RewriteResult;
+
 namespace {
 constexpr size_t rewriteLineLimit = 4095;
 const mode_t modes[] = {0600, 0640, 0604, 0644};
 
-int modelResult(const std::vector<std::string> &lines, int32_t lineNumber, uint32_t hash) {
+RewriteResult modelResult(const std::vector<std::string> &lines, int32_t lineNumber, uint32_t hash) {
   for (size_t i = 0; i < lines.size(); i++) {
     if (lines[i].size() > rewriteLineLimit) return lineTooLong;
     if (int32_t(i + 1) == lineNumber && fuzz::modelHash(lines[i]) != hash) return fileChanged;
@@ -66,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   bool deleteLine = kind == 2;
 
-  int rc = rewriteLine(lineNumber, hash, deleteLine, newLine.c_str());
-  int expected = modelResult(lines, lineNumber, hash);
+  RewriteResult rc = rewriteLine(lineNumber, hash, deleteLine, newLine.c_str());
+  RewriteResult expected = modelResult(lines, lineNumber, hash);
   FUZZ_CHECK(rc == expected);
   FUZZ_CHECK(!fuzz::exists(tempPath));
   if (linked) {

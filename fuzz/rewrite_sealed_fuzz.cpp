@@ -25,6 +25,8 @@
 #include "store/rewrite.h"
 #include "vault/master_key.h"
 
+using enum RewriteResult;
+
 namespace {
 constexpr size_t rewriteLineLimit = 4095;
 constexpr uint32_t newIterations = 100000;
@@ -93,7 +95,7 @@ int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
   Entry check;
   if (semicolon != std::string::npos) {
     std::string options = text.substr(semicolon + 1);
-    if (parseEntryOptions(options.data(), &check) != 0) return 0;
+    if (!parseEntryOptions(options.data(), &check)) return 0;
   }
   int n = base32Decode(field.c_str(), secret, 64);
   return n >= 1 && n <= 64 ? n : 0;
@@ -108,7 +110,7 @@ bool holdsSealed(const std::string &line) {
   return n >= 13 && n <= 76;
 }
 
-int modelResult(const std::vector<std::string> &lines, bool present, bool previous) {
+RewriteResult modelResult(const std::vector<std::string> &lines, bool present, bool previous) {
   if (!present) return entryTable.count > 0 ? fileChanged : ok;
   int k = 0;
   for (size_t i = 0; i < lines.size(); i++) {
@@ -220,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(keyState.kdfSalt, keys.salt, 16);
   keyState.kdfIterations = newIterations;
   keyState.encryptionEnabled = 1;
-  int rc = rewriteAllSealed(previous ? keys.previous : nullptr);
+  RewriteResult rc = rewriteAllSealed(previous ? keys.previous : nullptr);
   FUZZ_CHECK(rc == modelResult(lines, !removed, previous));
   FUZZ_CHECK(!fuzz::exists(tempPath));
 

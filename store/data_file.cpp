@@ -7,13 +7,13 @@ char dataFilePath[dataFilePathSize] = "totp.txt";
 char tempFilePath[tempFilePathSize];
 bool dataFilePathTooLong = false;
 
-int setDataFilePath(const char *path) {
+bool setDataFilePath(const char *path) {
   size_t n = strnlen(path, dataFilePathSize);
   dataFilePathTooLong = n >= size_t(dataFilePathSize);
   if (dataFilePathTooLong) n = dataFilePathSize - 1;
   memcpy(dataFilePath, path, n);
   dataFilePath[n] = '\0';
-  return dataFilePathTooLong ? -1 : 0;
+  return !dataFilePathTooLong;
 }
 
 void makeTempFilePath(const char *path) {

@@ -9,8 +9,8 @@ extern char tempFilePath[tempFilePathSize];
 // Takes the entry file's path. A path of more than 259 characters is refused, never cut: a cut
 // path names another file. Then dataFilePath keeps its first 259 characters, for messages only,
 // dataFilePathTooLong is set, and every reader and rewrite fails without touching any file.
-// 0, or -1 when the path was too long.
-int setDataFilePath(const char *path);
+// False when the path was too long.
+bool setDataFilePath(const char *path);
 extern bool dataFilePathTooLong;
 
 // Sets tempFilePath from a path of at most 259 characters (the entry file's, its links

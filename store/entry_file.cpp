@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-int openEntryFile(const char *path, FILE **file, struct stat *status) {
+EntryFileOpen openEntryFile(const char *path, FILE **file, struct stat *status) {
   *file = nullptr;
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

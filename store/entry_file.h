@@ -14,4 +14,4 @@ enum EntryFileOpen : int {
 // Opens path without waiting on a FIFO or a device, and keeps it open only when it is a
 // regular file; status, when given, receives what fstat said of it. *file is nullptr unless
 // the result is entryFileOpened.
-int openEntryFile(const char *path, FILE **file, struct stat *status = nullptr);
+EntryFileOpen openEntryFile(const char *path, FILE **file, struct stat *status = nullptr);

@@ -68,7 +68,7 @@ int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key
   else if (key != nullptr)
     n = openSealedSecretWith(key, field, entry->secret);
   wipeBytes(field, sizeof field);
-  if (n < 1 || n > 64 || parseEntryOptions(parts.hasOptions ? options : nullptr, entry) != 0) return 0;
+  if (n < 1 || n > 64 || !parseEntryOptions(parts.hasOptions ? options : nullptr, entry)) return 0;
   return n;
 }
 

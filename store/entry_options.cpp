@@ -9,25 +9,25 @@
 namespace {
 const int algorithms[] = {SHA1, SHA256, SHA512};
 
-int readAlgorithm(const char *piece, int32_t *algorithm) {
+bool readAlgorithm(const char *piece, int32_t *algorithm) {
   for (int a : algorithms) {
     if (strcmp(piece, algorithmName(a)) == 0) {
       *algorithm = a;
-      return 0;
+      return true;
     }
   }
-  return -1;
+  return false;
 }
 
-int readNumber(const char *piece, long long low, long long high, int32_t *out) {
+bool readNumber(const char *piece, long long low, long long high, int32_t *out) {
   long long value = 0;
-  if (readWholeDecimal(piece, low, high, &value) != 0) return -1;
+  if (readWholeDecimal(piece, low, high, &value) != 0) return false;
   *out = int32_t(value);
-  return 0;
+  return true;
 }
 }  // namespace
 
-int parseEntryOptions(char *options, Entry *entry) {
+bool parseEntryOptions(char *options, Entry *entry) {
   entry->algorithm = SHA1;
   entry->digits = 6;
   entry->interval = 30;
@@ -44,13 +44,13 @@ int parseEntryOptions(char *options, Entry *entry) {
       if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
     // An empty piece keeps its default, whatever its place.
     if (piece[0] != '\0') {
-      int rc = -1;
-      if (number == 0) rc = readAlgorithm(piece, &entry->algorithm);
-      if (number == 1) rc = readNumber(piece, 6, 8, &entry->digits);
-      if (number == 2) rc = readNumber(piece, 1, 86400, &entry->interval);
-      if (rc != 0) return -1;
+      bool valid = false;
+      if (number == 0) valid = readAlgorithm(piece, &entry->algorithm);
+      if (number == 1) valid = readNumber(piece, 6, 8, &entry->digits);
+      if (number == 2) valid = readNumber(piece, 1, 86400, &entry->interval);
+      if (!valid) return false;
     }
     piece = next;
   }
-  return 0;
+  return true;
 }

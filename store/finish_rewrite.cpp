@@ -9,6 +9,8 @@
 #include "store/rewrite.h"
 #include "store/rewrite_files.h"
 
+using enum RewriteResult;
+
 namespace {
 // Makes the rename itself survive a crash. Some file systems cannot sync a directory; the
 // file is in place by now either way, so a failure here is not reported.
@@ -29,8 +31,8 @@ void syncDirectoryOf(const char *path) {
 }
 }  // namespace
 
-int finishRewrite(FILE *file, int result) {
-  int rc = result;
+RewriteResult finishRewrite(FILE *file, RewriteResult result) {
+  RewriteResult rc = result;
   int fd = fileno(file);
   if (rc == ok && ferror(file)) rc = writeFailed;
   if (rc == ok && fflush(file) != 0) rc = writeFailed;

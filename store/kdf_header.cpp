@@ -15,28 +15,28 @@ constexpr int saltSize = int(sizeof keyState.kdfSalt);
 
 int isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// 1 and the header's values when the line is a valid header, else 0.
-int parseHeader(const char *line, uint32_t *iterations, uint8_t salt[saltSize]) {
-  if (strncmp(line, "#KDF ", 5) != 0) return 0;
+// True, with the header's values, when the line is a valid header.
+bool parseHeader(const char *line, uint32_t *iterations, uint8_t salt[saltSize]) {
+  if (strncmp(line, "#KDF ", 5) != 0) return false;
   const char *number = line + 5;
   while (isSpace(*number)) number++;
   long long value = 0;
   const char *end = readDecimal(number, &value);
   // Exactly a blank after the number: a tab there is refused.
-  if (end == nullptr || value < 1 || value > maxKdfIterations || *end != ' ') return 0;
-  if (base32Decode(end, salt, saltSize) != saltSize) return 0;
+  if (end == nullptr || value < 1 || value > maxKdfIterations || *end != ' ') return false;
+  if (base32Decode(end, salt, saltSize) != saltSize) return false;
   *iterations = uint32_t(value);
-  return 1;
+  return true;
 }
 }  // namespace
 
-int readKdfHeader() {
+bool readKdfHeader() {
   FILE *file = nullptr;
-  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) return 0;
+  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) return false;
   char line[headerLineSize];
   uint32_t iterations = 0;
   uint8_t salt[saltSize];
-  int found = 0;
+  bool found = false;
   while (!found && readTextLine(file, line, sizeof line) != 0)
     found = parseHeader(line, &iterations, salt);
   fclose(file);

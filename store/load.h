@@ -8,9 +8,9 @@ extern char statusText[statusTextSize];  // what went wrong in the last load; em
 // Rebuilds entryTable from dataFilePath and sets statusText.
 void loadEntries();
 
-// 1 when the file holds a valid "#KDF" line (kdfIterations and kdfSalt of keyState set), else 0.
-int readKdfHeader();
+// True when the file holds a valid "#KDF" line; kdfIterations and kdfSalt of keyState are then set.
+bool readKdfHeader();
 
 // Sets algorithm, digits and interval from an options text (changed in place; nullptr for
-// none). 0 when valid, -1 when not.
-int parseEntryOptions(char *options, Entry *entry);
+// none). True when valid.
+bool parseEntryOptions(char *options, Entry *entry);

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-enum RewriteResult : int {
+// Scoped, so that "ok" and the rest name nothing outside it.
+enum class RewriteResult : int {
   ok = 0,
   writeFailed = -1,    // creating, writing, flushing or closing the temporary file failed
   replaceFailed = -2,  // the temporary file could not take the entry file's name
@@ -20,15 +21,15 @@ enum RewriteResult : int {
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if
 // it still hashes to lineHash. newLine is given without a line end.
-int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const char *newLine);
+RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine, const char *newLine);
 
 // Writes a new "#KDF" header first, drops every other "#KDF " line and seals each table
 // entry's secret anew under keyState. With previousKey, well-formed sealed secrets on lines
 // outside the table are opened with it and sealed anew too, so none becomes unreadable.
-int rewriteAllSealed(const uint8_t *previousKey = nullptr);
+RewriteResult rewriteAllSealed(const uint8_t *previousKey = nullptr);
 
 // Ends a rewrite: checks and closes the temporary file, then puts it in the entry file's place.
-int finishRewrite(FILE *file, int result);
+RewriteResult finishRewrite(FILE *file, RewriteResult result);
 
 // The user's message for a result (empty for ok), as showSaveError shows it.
-void rewriteResultText(int result, char *text, size_t size);
+void rewriteResultText(RewriteResult result, char *text, size_t size);

@@ -12,6 +12,8 @@
 #include "store/entry_file.h"
 #include "store/rewrite.h"
 
+using enum RewriteResult;
+
 mode_t replaceMode = 0600;
 EntryFileIdentity entryIdentity;
 
@@ -32,14 +34,14 @@ bool ownTemporaryFile(const struct stat &status) {
 // Something is at the temporary path. A save killed before its rename leaves its own file
 // behind, which goes; a save under way holds its lock, and anything else (another user's
 // file, a hard link, a FIFO, a directory, a link) is not ours to remove or write into.
-int removeLeftover() {
+RewriteResult removeLeftover() {
   struct stat named;
   if (lstat(tempFilePath, &named) != 0) return errno == ENOENT ? ok : writeFailed;
   if (!ownTemporaryFile(named)) return tempFileInTheWay;
   int fd = open(tempFilePath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? ok : tempFileInTheWay;
   struct stat opened;
-  int rc = ok;
+  RewriteResult rc = ok;
   if (fstat(fd, &opened) != 0 || !sameFile(opened, named) || !ownTemporaryFile(opened))
     rc = tempFileInTheWay;
   else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -52,7 +54,7 @@ int removeLeftover() {
 
 // Creates the temporary file for this rewrite alone and locks it until its rename: a second
 // instance saving the same file finds the lock and leaves the copy alone. ok with *fd set.
-int openTemporaryFile(int *fd) {
+RewriteResult openTemporaryFile(int *fd) {
   *fd = -1;
   int created = -1;
   // O_EXCL: a new file of our own, never one that another user planted there in advance (in a
@@ -63,7 +65,7 @@ int openTemporaryFile(int *fd) {
     created = open(tempFilePath, flags, 0600);
     if (created >= 0) break;
     if (errno != EEXIST || attempt == 1) return writeFailed;
-    int rc = removeLeftover();
+    RewriteResult rc = removeLeftover();
     if (rc != ok) return rc;
   }
   struct stat opened;
@@ -85,7 +87,7 @@ int openTemporaryFile(int *fd) {
   return ok;
 }
 
-int entryFileResult(int opened) {
+RewriteResult entryFileResult(EntryFileOpen opened) {
   switch (opened) {
     case entryFileOpened: return ok;
     case entryFileMissing: return ok;
@@ -100,7 +102,7 @@ void releaseTemporaryFile() {
   temporaryLock = -1;
 }
 
-int openRewriteFiles(FILE **entry, FILE **temp) {
+RewriteResult openRewriteFiles(FILE **entry, FILE **temp) {
   *entry = nullptr;
   *temp = nullptr;
   if (dataFilePathTooLong) return pathTooLong;
@@ -111,8 +113,7 @@ int openRewriteFiles(FILE **entry, FILE **temp) {
   struct stat status;
   // Only a file that is not there counts as missing; one that is there but unreadable must
   // never be replaced by what little the rewrite adds.
-  int opened = openEntryFile(targetFilePath, &in, &status);
-  int rc = entryFileResult(opened);
+  RewriteResult rc = entryFileResult(openEntryFile(targetFilePath, &in, &status));
   if (rc != ok) return rc;
   entryIdentity.present = in != nullptr;
   if (in != nullptr) {
@@ -165,7 +166,7 @@ void copyHiddenRest(FILE *entry, FILE *temp) {
   } while ((n = fread(chunk, 1, sizeof chunk, entry)) > 0);
 }
 
-int closeEntryFile(FILE *entry, int result) {
+RewriteResult closeEntryFile(FILE *entry, RewriteResult result) {
   if (ferror(entry)) result = readFailed;
   fclose(entry);
   return result;

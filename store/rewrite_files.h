@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "store/rewrite.h"
+
 constexpr int rewriteLineSize = 4096;  // lines of up to 4095 characters can be carried over
 
 // Permission bits the replacing file takes: those of the file it replaces, or owner read and
@@ -30,7 +32,7 @@ extern EntryFileIdentity entryIdentity;
 // temporary file cannot be created or another save of the same file is under way,
 // tempFileInTheWay when something not left by an earlier save sits at its path, pathTooLong;
 // after a failure nothing is open and no file has been touched.
-int openRewriteFiles(FILE **entry, FILE **temp);
+RewriteResult openRewriteFiles(FILE **entry, FILE **temp);
 
 // Drops the lock on the temporary file that openRewriteFiles took; finishRewrite calls it once
 // the file is renamed or removed.
@@ -45,7 +47,7 @@ void copyHiddenRest(FILE *entry, FILE *temp);
 
 // Closes the entry file after the copy. A read error makes the result readFailed: a copy of a
 // file that was not read to its end must never replace it.
-int closeEntryFile(FILE *entry, int result);
+RewriteResult closeEntryFile(FILE *entry, RewriteResult result);
 
 // Writes length bytes of text and CR LF; failures show in the file's error state.
 void writeLine(FILE *temp, const char *text, size_t length);

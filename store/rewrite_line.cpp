@@ -5,14 +5,16 @@
 #include "store/rewrite_files.h"
 #include "store/text_line.h"
 
+using enum RewriteResult;
+
 namespace {
 char rewriteLineBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
 }  // namespace
 
-int rewriteLine(int32_t lineNumber, uint32_t lineHash, int deleteLine, const char *newLine) {
+RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine, const char *newLine) {
   FILE *entry = nullptr;
   FILE *temp = nullptr;
-  int rc = openRewriteFiles(&entry, &temp);
+  RewriteResult rc = openRewriteFiles(&entry, &temp);
   if (rc != ok) return rc;
   char *line = rewriteLineBuffer;
   int32_t count = 0;

@@ -12,6 +12,8 @@
 #include "store/text_line.h"
 #include "vault/master_key.h"
 
+using enum RewriteResult;
+
 namespace {
 char rewriteAllBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
 
@@ -36,7 +38,7 @@ int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t se
 // the name part and everything after the field (its options, or the blanks at the end of a
 // line without them) are kept byte for byte. noRandomSource, with nothing written, when the
 // secret could not be sealed.
-int writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
+RewriteResult writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
                   const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
   size_t end = parts.hasOptions ? parts.fieldEnd : strlen(line);
   line[parts.nameEnd] = '\0';  // the name part is the nonce's label
@@ -50,10 +52,10 @@ int writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
 }
 }  // namespace
 
-int rewriteAllSealed(const uint8_t *previousKey) {
+RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   FILE *entry = nullptr;
   FILE *temp = nullptr;
-  int rc = openRewriteFiles(&entry, &temp);
+  RewriteResult rc = openRewriteFiles(&entry, &temp);
   if (rc != ok) return rc;
   char *line = rewriteAllBuffer;
   char sealed[sealedBufferSize];

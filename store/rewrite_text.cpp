@@ -4,7 +4,9 @@
 #include "store/data_file.h"
 #include "store/rewrite.h"
 
-void rewriteResultText(int result, char *text, size_t size) {
+using enum RewriteResult;
+
+void rewriteResultText(RewriteResult result, char *text, size_t size) {
   switch (result) {
     case ok:
       snprintf(text, size, "%s", "");

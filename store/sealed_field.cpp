@@ -16,10 +16,12 @@
 #include "store/rewrite_files.h"
 #include "store/text_line.h"
 
+using enum RewriteResult;
+
 namespace {
 char sealedFieldLine[rewriteLineSize];  // the lines read on the way, plain secrets among them
 
-int findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, char *field, size_t size) {
+RewriteResult findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, char *field, size_t size) {
   int32_t count = 0;
   int read = 0;
   while ((read = readTextLine(file, sealedFieldLine, rewriteLineSize)) != 0) {
@@ -40,7 +42,7 @@ int findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, char *field, siz
 }
 }  // namespace
 
-int readSealedField(int32_t lineNumber, uint32_t lineHash, char *field, size_t size) {
+RewriteResult readSealedField(int32_t lineNumber, uint32_t lineHash, char *field, size_t size) {
   field[0] = '\0';
   if (lineNumber < 1) return fileChanged;
   if (dataFilePathTooLong) return pathTooLong;
@@ -51,7 +53,7 @@ int readSealedField(int32_t lineNumber, uint32_t lineHash, char *field, size_t s
     case entryFileNotRegular: return notRegularFile;
     default: return readFailed;
   }
-  int result = findLine(file, lineNumber, lineHash, field, size);
+  RewriteResult result = findLine(file, lineNumber, lineHash, field, size);
   if (result == ok && ferror(file)) result = readFailed;
   fclose(file);
   wipeBytes(sealedFieldLine, sizeof sealedFieldLine);

@@ -159,7 +159,7 @@ MRESULT passwordKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-int runPasswordWindow(HWND owner, bool twice, PCSZ title) {
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title) {
   askTwice = twice;
   passwordAccepted = false;
   wipeBytes(passwordText, sizeof passwordText);  // nothing of an earlier run may be taken
@@ -169,7 +169,7 @@ int runPasswordWindow(HWND owner, bool twice, PCSZ title) {
   wipeBytes(repeatText, sizeof repeatText);  // only passwordText goes on to the caller
   // A cancel after a refused attempt would leave that password behind for no one.
   if (!passwordAccepted) wipeBytes(passwordText, sizeof passwordText);
-  return passwordAccepted ? 1 : 0;
+  return passwordAccepted;
 }
 
 void validatePasswordInput(HWND client) {

@@ -10,9 +10,9 @@ extern bool passwordAccepted;  // the outcome of the last run
 constexpr ULONG passwordFieldId = 111;
 constexpr ULONG repeatFieldId = 112;
 
-// 1 when a password was accepted into passwordText, 0 when cancelled or not shown. Without a
+// True when a password was accepted into passwordText, false when cancelled or not shown. Without a
 // title the window is named after its mode ("Master password", "New master password").
-int runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr);
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr);
 
 // OK or Enter: an empty password or two different entries get a message and the focus on the
 // field at fault; otherwise the window ends accepted.

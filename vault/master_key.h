@@ -6,7 +6,7 @@ struct KeyState {
   uint8_t masterKey[32];
   uint8_t kdfSalt[16];
   uint32_t kdfIterations;
-  int encryptionEnabled;  // 1 once a master key has been derived
+  bool encryptionEnabled;  // once a master key has been derived
   uint32_t nonceCounter;  // raised before each salt or nonce; never saved
 };
 extern KeyState keyState;

@@ -8,22 +8,22 @@
 
 namespace {
 
-int fromGetrandom(uint8_t *out, size_t length) {
+bool fromGetrandom(uint8_t *out, size_t length) {
   size_t done = 0;
   while (done < length) {
     ssize_t got = getrandom(out + done, length - done, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return 0;
+    if (got <= 0) return false;
     done += size_t(got);  // short reads happen for large requests and on signals
   }
-  return 1;
+  return true;
 }
 
-int fromUrandom(uint8_t *out, size_t length) {
+bool fromUrandom(uint8_t *out, size_t length) {
   int fd;
   do fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   size_t done = 0;
   while (done < length) {
     ssize_t got = read(fd, out + done, length - done);
@@ -37,9 +37,9 @@ int fromUrandom(uint8_t *out, size_t length) {
 
 }  // namespace
 
-int readSystemRandom(uint8_t *out, size_t length) {
-  if (fromGetrandom(out, length)) return 1;
+bool readSystemRandom(uint8_t *out, size_t length) {
+  if (fromGetrandom(out, length)) return true;
   return fromUrandom(out, length);
 }
 
-int (*randomSource)(uint8_t *out, size_t length) = readSystemRandom;
+bool (*randomSource)(uint8_t *out, size_t length) = readSystemRandom;

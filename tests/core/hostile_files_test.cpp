@@ -27,6 +27,8 @@
 #include "tools/file_meaning.h"
 #include "vault/master_key.h"
 
+using enum RewriteResult;
+
 namespace {
 
 const char plainSecret[] = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
@@ -238,7 +240,7 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
       int count = entryTable.count;
       std::copy(entryTable.entries, entryTable.entries + count, table);
 
-      int rc;
+      RewriteResult rc;
       std::string newLine = "edited:" + std::string(plainSecret);
       if (kind == reseal) {
         makeSaltOrNonce(saltLabel, keyState.kdfSalt, 16);

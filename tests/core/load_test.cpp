@@ -102,9 +102,9 @@ TEST(ParseEntryOptions, Table) {
     char text[64] = "";
     if (c.options != nullptr) snprintf(text, sizeof text, "%s", c.options);
     Entry entry{};
-    int result = parseEntryOptions(c.options != nullptr ? text : nullptr, &entry);
-    EXPECT_EQ(c.result, result) << (c.options ? c.options : "(none)");
-    if (c.result != 0 || result != 0) continue;
+    bool valid = parseEntryOptions(c.options != nullptr ? text : nullptr, &entry);
+    EXPECT_EQ(c.result == 0, valid) << (c.options ? c.options : "(none)");
+    if (c.result != 0 || !valid) continue;
     EXPECT_EQ(c.algorithm, entry.algorithm) << c.options;
     EXPECT_EQ(c.digits, entry.digits) << c.options;
     EXPECT_EQ(c.interval, entry.interval) << c.options;

@@ -13,6 +13,8 @@
 #include "vault/salt_nonce.h"
 #include "vault/system_random.h"
 
+using enum RewriteResult;
+
 using namespace storetest;
 
 namespace {
@@ -23,7 +25,7 @@ int answered = 0;
 int failAfter = 0;
 uint8_t lastBytes[nonceRandomSize];
 
-int knownBytes(uint8_t *out, size_t length) {
+bool knownBytes(uint8_t *out, size_t length) {
   if (answered >= failAfter) return 0;
   answered++;
   for (size_t i = 0; i < length; i++) out[i] = uint8_t(answered * 37 + i * 11);

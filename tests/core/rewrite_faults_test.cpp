@@ -26,6 +26,8 @@
 #include "store/rewrite.h"
 #include "tools/file_meaning.h"
 
+using enum RewriteResult;
+
 namespace {
 
 std::string readFile(const std::string &path) {
@@ -167,7 +169,7 @@ protected:
 // One way to fail: what it does to the run, and the result it must give.
 struct Fault {
   const char *name;
-  int result;
+  RewriteResult result;
   // strace arguments (empty: no strace); {} placeholders: $E entry, $T temporary file,
   // $R the first read of the entry file by the rewrite + offset, $W the last write.
   std::vector<std::string> strace;
@@ -201,7 +203,7 @@ std::string expand(std::string text, const std::string &entry, const std::string
   return text;
 }
 
-std::string messageOf(int result, const std::string &entry, const std::string &temp) {
+std::string messageOf(RewriteResult result, const std::string &entry, const std::string &temp) {
   switch (result) {
     case ok: return "";
     case replaceFailed: return "Could not replace " + entry + ". The changed file is " + temp + ".";
@@ -256,7 +258,7 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       injected++;
 
       EXPECT_EQ(0, r.status);
-      EXPECT_EQ("result " + std::to_string(fault.result) + "\nmessage " + messageOf(fault.result, entry, temp) + "\n", r.output);
+      EXPECT_EQ("result " + std::to_string(int(fault.result)) + "\nmessage " + messageOf(fault.result, entry, temp) + "\n", r.output);
       struct stat status{};
       ASSERT_EQ(0, lstat(entry.c_str(), &status));
       EXPECT_EQ(inode, status.st_ino) << "the entry file was replaced";
@@ -358,7 +360,7 @@ TEST_F(RewriteFaultsTest, ChangeByAnotherProgramDuringASaveIsNotLost) {
     if (copied) std::ofstream(entry, std::ios::binary | std::ios::app) << appended;
     save.join();
     ASSERT_TRUE(copied) << "the save never reached its sync";
-    EXPECT_EQ("result " + std::to_string(fileChanged) + "\nmessage " + messageOf(fileChanged, entry, temp) + "\n",
+    EXPECT_EQ("result " + std::to_string(int(fileChanged)) + "\nmessage " + messageOf(fileChanged, entry, temp) + "\n",
               r.output);
     EXPECT_TRUE(readFile(entry) == original + appended) << "the other program's change was lost";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));

@@ -22,6 +22,8 @@
 #include "store/text_line.h"
 #include "store_test_support.h"
 
+using enum RewriteResult;
+
 namespace {
 
 using storetest::StoreTest;
@@ -77,7 +79,7 @@ TEST(RewriteResultText, EveryResult) {
   snprintf(dataFilePath, sizeof dataFilePath, "%s", "data.txt");
   snprintf(tempFilePath, sizeof tempFilePath, "%s", "data.$$$");
   const struct {
-    int result;
+    RewriteResult result;
     const char *text;
   } cases[] = {
       {ok, ""},
@@ -96,13 +98,13 @@ TEST(RewriteResultText, EveryResult) {
        "nothing was changed."},
       {pathTooLong, "The path of the entry file is longer than 259 characters."},
       {noRandomSource, "No random bytes could be obtained from the system; nothing was sealed or written."},
-      {-99, "Could not write the file."},
-      {7, "Could not write the file."},
+      {RewriteResult(-99), "Could not write the file."},
+      {RewriteResult(7), "Could not write the file."},
   };
   for (const auto &c : cases) {
     char text[400];
     rewriteResultText(c.result, text, sizeof text);
-    EXPECT_STREQ(c.text, text) << c.result;
+    EXPECT_STREQ(c.text, text) << int(c.result);
   }
   // Paths are cut to 100 characters each.
   std::string data(200, 'd');
@@ -127,8 +129,8 @@ protected:
     return entryTable.entries[index];
   }
 
-  int replace(const Entry &entry, const char *newLine) {
-    return rewriteLine(entry.lineNumber, entry.lineHash, 0, newLine);
+  RewriteResult replace(const Entry &entry, const char *newLine) {
+    return rewriteLine(entry.lineNumber, entry.lineHash, false, newLine);
   }
 };
 
@@ -314,8 +316,8 @@ TEST_F(SealAllTest, CommentsOnlyGetTheHeaderOnTop) {
 struct FailureCase {
   const char *what;
   std::function<void(RewriteTest &)> change;  // what happens to the file after the load
-  int lineResult;                             // of replacing the entry line
-  int sealResult;                             // of rewriteAllSealed
+  RewriteResult lineResult;                             // of replacing the entry line
+  RewriteResult sealResult;                             // of rewriteAllSealed
 };
 
 const std::string loaded = "# c\na:JBSWY3DP\n";
@@ -346,7 +348,7 @@ TEST_F(RewriteTest, FailuresLeaveTheFileUnchanged) {
       c.change(*this);
       const std::string before = read("totp.txt");
       useKey(0x44);
-      int result = sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA");
+      RewriteResult result = sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA");
       EXPECT_EQ(sealAll ? c.sealResult : c.lineResult, result) << c.what << " seal " << sealAll;
       EXPECT_EQ(before, read("totp.txt")) << c.what << " seal " << sealAll;
       EXPECT_FALSE(exists("totp.$$$")) << c.what << " seal " << sealAll;
@@ -433,7 +435,7 @@ TEST_F(RewriteTest, EntryFileNamedLikeItsTemporaryFile) {
 struct PlantCase {
   const char *what;
   std::function<void(RewriteTest &)> plant;
-  int result;
+  RewriteResult result;
   const char *untouched;  // a path that must still be what was planted
 };
 
@@ -487,7 +489,7 @@ TEST_F(RewriteTest, PlantedPathsAreNeitherFollowedNorRemoved) {
       std::string victim = read("victim");
       auto planted = std::filesystem::symlink_status(path(c.untouched)).type();
       useKey(0x44);
-      int result = sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA");
+      RewriteResult result = sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA");
       EXPECT_EQ(c.result, result) << c.what << " seal " << sealAll;
       EXPECT_EQ(before, read("totp.txt")) << c.what;
       EXPECT_EQ(victim, read("victim")) << c.what;

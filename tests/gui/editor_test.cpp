@@ -5,7 +5,7 @@
 
 #include "gui/entry_window_support.h"
 #include "gui/support/gui_test_main.h"
-#include "store/entry_commands.h"
+#include "commands/entry_commands.h"
 
 using namespace entrytest;
 

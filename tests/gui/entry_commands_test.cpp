@@ -8,7 +8,10 @@
 #include "gui/entry_window_support.h"
 #include "gui/support/gui_test_main.h"
 #include "otp/base32.h"
-#include "store/entry_commands.h"
+#include "commands/entry_commands.h"
+#include "store/rewrite.h"
+
+using enum RewriteResult;
 
 using namespace entrytest;
 

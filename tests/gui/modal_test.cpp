@@ -3,10 +3,12 @@
 #include <QListWidget>
 
 #include "gui/app_window_support.h"
-#include "store/entry_commands.h"
+#include "commands/save_error.h"
 #include "store/rewrite.h"
 #include "gui/support/gui_test_main.h"
 #include "ui/code_window.h"
+
+using enum RewriteResult;
 
 using namespace apptest;
 
@@ -129,7 +131,8 @@ TEST_F(MainWindowTest, ErrorAndFocusSendsTheFocusToTheFieldAtFault) {
   runSteps(&owner, {{codeWindowUp, [&] {
     const HWND dialog = modalClient();
     const HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
-    when(&owner, [] { return openMessageBox() != nullptr; }, [] { press(Qt::Key_Return); });
+    // The key goes to the box itself: under load the focus may not have reached it yet.
+    when(&owner, [] { return openMessageBox() != nullptr; }, [] { QTest::keyClick(openMessageBox(), Qt::Key_Return); });
     showErrorAndFocus(dialog, DID_CANCEL, "Wrong.");
     EXPECT_EQ(pmLastMessageBox().text, QString("Wrong."));
     EXPECT_EQ(pmLastMessageBox().style, MB_OK | MB_ERROR | MB_MOVEABLE);
@@ -143,16 +146,16 @@ TEST_F(MainWindowTest, ErrorAndFocusSendsTheFocusToTheFieldAtFault) {
 }
 
 TEST_F(MainWindowTest, SaveErrorShowsTheResultsMessageAndNothingForOk) {
-  const struct { int result; const char *text; } cases[] = {
+  const struct { RewriteResult result; const char *text; } cases[] = {
       {ok, nullptr},
       {fileChanged, "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
       {writeFailed, "Could not write the file."},
-      {-99, "Could not write the file."},
+      {RewriteResult(-99), "Could not write the file."},
   };
   for (const auto &c : cases) {
     QObject steps;
-    when(&steps, [] { return openMessageBox() != nullptr; }, [] { press(Qt::Key_Return); });
+    when(&steps, [] { return openMessageBox() != nullptr; }, [] { QTest::keyClick(openMessageBox(), Qt::Key_Return); });
     const int before = pmLastMessageBox().count;
     showSaveError(client, c.result);
     if (c.text == nullptr) {

@@ -7,7 +7,7 @@
 #include "support/gui_test_main.h"
 #include "ui/entry_editor.h"
 #include "vault/system_random.h"
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 using namespace passwordtest;
 
@@ -20,7 +20,7 @@ const uint8_t salt[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
                           0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
 const Bytes hello = {'H', 'e', 'l', 'l', 'o', '!', 0xDE, 0xAD, 0xBE, 0xEF};  // JBSWY3DPEHPK3PXP
 
-int noRandomBytes(uint8_t *, size_t) { return 0; }
+bool noRandomBytes(uint8_t *, size_t) { return false; }
 
 struct KeySnapshot {
   Key key;

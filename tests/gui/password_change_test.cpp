@@ -9,7 +9,7 @@
 #include "gui/password_support.h"
 #include "support/gui_test_main.h"
 #include "store/text_line.h"
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 using namespace passwordtest;
 

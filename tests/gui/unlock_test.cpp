@@ -2,7 +2,7 @@
 // is loaded; cancelling ends the program; the key derived with the wait pointer shown.
 #include "gui/password_support.h"
 #include "support/gui_test_main.h"
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 using namespace passwordtest;
 

@@ -28,6 +28,8 @@
 #include "tools/file_meaning.h"
 #include "vault/master_key.h"
 
+using enum RewriteResult;
+
 namespace {
 
 // The state a start of the program reaches: key from the header, the table loaded.
@@ -42,13 +44,13 @@ void unlockAndLoad() {
 
 // A password change: a new salt and the key that follows from it; every secret sealed anew,
 // those outside the table with the key they had. The key state is put back on failure.
-int changePassword() {
+RewriteResult changePassword() {
   KeyState before = keyState;
   makeSaltOrNonce(saltLabel, keyState.kdfSalt, int(sizeof keyState.kdfSalt));
   keyState.kdfIterations = newPasswordIterations;
   filemeaning::keyForSalt(keyState.kdfSalt, keyState.masterKey);
-  keyState.encryptionEnabled = 1;
-  int rc = rewriteAllSealed(before.encryptionEnabled ? before.masterKey : nullptr);
+  keyState.encryptionEnabled = true;
+  RewriteResult rc = rewriteAllSealed(before.encryptionEnabled ? before.masterKey : nullptr);
   if (rc != ok) keyState = before;
   return rc;
 }
@@ -65,7 +67,7 @@ int entryIndex(const char *text) {
 int runOne(int argc, char **argv) {
   std::string op = argv[2];
   unlockAndLoad();
-  int rc;
+  RewriteResult rc;
   if (op == "line" && argc == 7)
     rc = rewriteLine(int32_t(atol(argv[3])), uint32_t(strtoul(argv[4], nullptr, 0)), atoi(argv[5]), argv[6]);
   else if (op == "append" && argc == 4)
@@ -84,7 +86,7 @@ int runOne(int argc, char **argv) {
   }
   char message[400];
   rewriteResultText(rc, message, sizeof message);
-  printf("result %d\nmessage %s\n", rc, message);
+  printf("result %d\nmessage %s\n", int(rc), message);
   return 0;
 }
 
@@ -144,7 +146,7 @@ Operation chooseOperation(std::mt19937 &random, long step) {
   return op;
 }
 
-int perform(const Operation &op) {
+RewriteResult perform(const Operation &op) {
   if (op.kind == 3) return changePassword();
   return rewriteLine(op.lineNumber, op.lineHash, op.kind == 2, op.line.c_str());
 }
@@ -166,7 +168,7 @@ int perform(const Operation &op) {
     KeyState keys = keyState;
     writeAll(shadow.c_str(), old);
     snprintf(dataFilePath, sizeof dataFilePath, "%s", shadow.c_str());
-    int dry = perform(op);
+    RewriteResult dry = perform(op);
     std::string expected = filemeaning::meaningHash(readAll(shadow.c_str()));
     if (dry != ok) exit(4);  // nothing else touches the file: every operation must work
     keyState = keys;

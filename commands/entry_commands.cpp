@@ -2,18 +2,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_window.h"
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
 #include "store/entry.h"
-#include "store/entry_commands.h"
+#include "commands/entry_commands.h"
+#include "commands/save_error.h"
 #include "store/load.h"
 #include "store/rewrite.h"
 #include "store/sealed_field.h"
 #include "ui/entry_editor.h"
 #include "ui/modal.h"
 #include "vault/master_key.h"
+
+using enum RewriteResult;
 
 namespace {
 // The longest line built: a 47-character name, ":", a sealed field kept as the file has it
@@ -51,10 +53,10 @@ void formForEntry(const Entry &entry) {
 // line byte for byte: the key in force may come from a mistyped password, and sealing the
 // bytes it opened would lose the real secret. A RewriteResult; the line is built only on ok,
 // and noRandomSource when the secret could not be sealed.
-int buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
+RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
   char sealed[sealedSize] = "";
   const char *secretField = entryForm.secretText;
-  int result = ok;
+  RewriteResult result = ok;
   if (keyState.encryptionEnabled) {
     if (lineNumber != 0 && entryForm.secretAsShown)
       result = readSealedField(lineNumber, lineHash, sealed, sizeof sealed);
@@ -82,10 +84,13 @@ void wipeFormSecret() {
 }
 }  // namespace
 
-void editEntry(HWND owner, int index) {
+CommandOutcome editEntry(HWND owner, int index) {
   bool isNew = index < 0;
-  if (isNew && entryTable.count >= maxEntries) return showError(owner, "The list is full.");
-  if (!isNew && index >= entryTable.count) return;
+  if (isNew && entryTable.count >= maxEntries) {
+    showError(owner, "The list is full.");
+    return nothingChanged;
+  }
+  if (!isNew && index >= entryTable.count) return nothingChanged;
 
   int32_t lineNumber = 0;  // 0 appends
   uint32_t lineHash = 0;
@@ -102,32 +107,28 @@ void editEntry(HWND owner, int index) {
   if (!entryForm.accepted) {
     // Nothing is written, but the form may still hold the secret the editor showed.
     wipeFormSecret();
-    return;
+    return nothingChanged;
   }
 
   char line[lineSize];
-  int result = buildEntryLine(lineNumber, lineHash, line);
+  RewriteResult result = buildEntryLine(lineNumber, lineHash, line);
   wipeFormSecret();
   if (result == ok) result = rewriteLine(lineNumber, lineHash, 0, line);
   wipeBytes(line, sizeof line);
   showSaveError(owner, result);
-  // Whatever the write did, the list shows the file as it now is. A new entry is the last
-  // one; a modified one keeps its place.
-  loadEntries();
-  refillList(owner, isNew ? entryTable.count - 1 : index);
+  // Whatever the write did, the list shows the file as it now is.
+  return {true, isNew ? selectLast : index};
 }
 
-void deleteEntry(HWND owner, int index) {
-  if (index < 0 || index >= entryTable.count) return;
+CommandOutcome deleteEntry(HWND owner, int index) {
+  if (index < 0 || index >= entryTable.count) return nothingChanged;
   const Entry &entry = entryTable.entries[index];
   char question[questionSize];
   snprintf(question, sizeof question, "Delete the entry \"%s\"?", entry.name);
   ULONG answer = WinMessageBox(HWND_DESKTOP, WinQueryWindow(owner, QW_PARENT), question, "KAVRIN",
                                0, MB_YESNO | MB_QUERY | MB_MOVEABLE);
-  if (answer != MBID_YES) return;
-  int result = rewriteLine(entry.lineNumber, entry.lineHash, 1, "");
+  if (answer != MBID_YES) return nothingChanged;
+  RewriteResult result = rewriteLine(entry.lineNumber, entry.lineHash, true, "");
   showSaveError(owner, result);
-  // Selects the entry that moved into the deleted one's place, or the new last one.
-  loadEntries();
-  refillList(owner, index);
+  return {true, index};
 }

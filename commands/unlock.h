@@ -5,5 +5,5 @@
 // Sets masterKey from the password with kdfSalt and kdfIterations; then encryptionEnabled.
 void deriveMasterKey(const char *password);
 
-// Nonzero to go on (no header, or the key is derived), 0 when the user cancelled.
-int unlockAtStart(HWND mainClient);
+// True to go on (no header, or the key is derived), false when the user cancelled.
+bool unlockAtStart(HWND mainClient);

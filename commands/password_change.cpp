@@ -1,19 +1,18 @@
 // Setting or changing the master password. The new salt, count and key must be in keyState
 // before the rewrite, which reads them from there; a failed rewrite puts the old state back
 // before telling the user, so the program goes on with the password that the file still has.
-#include "vault/password_change.h"
+#include "commands/password_change.h"
 
 #include <cstring>
 
-#include "app/main_window.h"
 #include "otp/wipe.h"
-#include "store/entry_commands.h"
+#include "commands/save_error.h"
 #include "store/load.h"
 #include "store/rewrite.h"
 #include "ui/password_window.h"
-#include "vault/current_password.h"
+#include "commands/current_password.h"
 #include "vault/master_key.h"
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ struct KeySnapshot {
   uint8_t key[32];
   uint8_t salt[16];  // nothing secret: it stands in the file's header
   uint32_t iterations;
-  int encryptionEnabled;
+  bool encryptionEnabled;
 };
 static_assert(sizeof KeySnapshot{}.key == sizeof keyState.masterKey);
 static_assert(sizeof KeySnapshot{}.salt == sizeof keyState.kdfSalt);
@@ -36,14 +35,13 @@ void restoreKeyState(const KeySnapshot &old) {
 
 }  // namespace
 
-void changeMasterPassword(HWND mainClient) {
+CommandOutcome changeMasterPassword(HWND mainClient, int selection) {
   KeySnapshot old;
   old.iterations = keyState.kdfIterations;
   old.encryptionEnabled = keyState.encryptionEnabled;
-  int selection = selectedIndex();
   // A key from a mistyped password would seal every secret anew from wrong bytes, for good.
-  if (!confirmCurrentPassword(mainClient)) return;  // nothing changed, no reload
-  if (runPasswordWindow(mainClient, true) == 0) return;  // cancelled: no change, no reload
+  if (!confirmCurrentPassword(mainClient)) return nothingChanged;
+  if (!runPasswordWindow(mainClient, true)) return nothingChanged;  // cancelled
 
   memcpy(old.key, keyState.masterKey, sizeof old.key);
   memcpy(old.salt, keyState.kdfSalt, sizeof old.salt);
@@ -51,7 +49,8 @@ void changeMasterPassword(HWND mainClient) {
     // The salt is untouched and no key derived: nothing has changed, nothing is written.
     wipeBytes(passwordText, sizeof passwordText);
     wipeBytes(old.key, sizeof old.key);
-    return showSaveError(mainClient, noRandomSource);
+    showSaveError(mainClient, RewriteResult::noRandomSource);
+    return nothingChanged;
   }
   keyState.kdfIterations = newPasswordIterations;
   deriveMasterKey(passwordText);
@@ -59,13 +58,12 @@ void changeMasterPassword(HWND mainClient) {
 
   // With the old key the rewrite also re-seals sealed lines outside the table (after the
   // 100th entry, or with invalid options), which the dropped header would otherwise orphan.
-  int result = rewriteAllSealed(old.encryptionEnabled ? old.key : nullptr);
-  if (result != ok) {
+  RewriteResult result = rewriteAllSealed(old.encryptionEnabled ? old.key : nullptr);
+  if (result != RewriteResult::ok) {
     restoreKeyState(old);
     showSaveError(mainClient, result);
   }
   wipeBytes(old.key, sizeof old.key);
 
-  loadEntries();
-  refillList(mainClient, selection);
+  return {true, selection};
 }

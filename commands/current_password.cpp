@@ -3,7 +3,7 @@
 // a word. Whatever would seal those bytes anew, or show them, first asks for the password
 // again: the key it derives with the salt and count in force must be the key in force. Only
 // the running program, which holds that key, can make the test.
-#include "vault/current_password.h"
+#include "commands/current_password.h"
 
 #include <cstring>
 
@@ -32,7 +32,7 @@ void deriveCandidate(const char *password, uint8_t key[32]) {
 
 bool confirmCurrentPassword(HWND owner) {
   if (!keyState.encryptionEnabled) return true;  // no password yet: nothing to lose
-  if (runPasswordWindow(owner, false, "Current password") == 0) return false;
+  if (!runPasswordWindow(owner, false, "Current password")) return false;
   uint8_t candidate[32];
   deriveCandidate(passwordText, candidate);
   wipeBytes(passwordText, sizeof passwordText);

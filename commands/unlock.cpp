@@ -1,6 +1,6 @@
 // The master key from the typed password: derived with the wait pointer shown, since the
 // derivation holds the one thread for a noticeable time, and asked for once at start.
-#include "vault/unlock.h"
+#include "commands/unlock.h"
 
 #include <cstring>
 
@@ -18,15 +18,15 @@ void deriveMasterKey(const char *password) {
   pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(password), length, keyState.kdfSalt,
                    sizeof keyState.kdfSalt, keyState.kdfIterations, keyState.masterKey);
   WinSetPointer(HWND_DESKTOP, previous);
-  keyState.encryptionEnabled = 1;
+  keyState.encryptionEnabled = true;
 }
 
 // The file holds no check value of the key, so any password is taken: a wrong one gives wrong
 // secrets and wrong codes, and another can only be tried by starting again.
-int unlockAtStart(HWND mainClient) {
-  if (readKdfHeader() == 0) return 1;  // no header: the secrets are plain, nothing to ask
-  if (runPasswordWindow(mainClient, false) == 0) return 0;
+bool unlockAtStart(HWND mainClient) {
+  if (!readKdfHeader()) return true;  // no header: the secrets are plain, nothing to ask
+  if (!runPasswordWindow(mainClient, false)) return false;
   deriveMasterKey(passwordText);
   wipeBytes(passwordText, sizeof passwordText);
-  return 1;
+  return true;
 }
