@@ -5,6 +5,7 @@
 #include "commands/password_change.h"
 #include "store/load.h"
 #include "ui/code_window.h"
+#include "ui/dialog.h"
 
 HWND listWindow;
 HWND fileMenu;
@@ -70,32 +71,21 @@ static void reload(HWND window, int selected) {
   loadEntries();
   refillList(window, selected);
 }
-static void newEntryKey(HWND window, int) { newEntry(window); }
-static void deleteKey(HWND window, int) { deleteSelected(window); }
-static void modifyKey(HWND window, int) { modifySelected(window); }
+static void reloadKey(HWND window, USHORT) { reload(window, selectedIndex()); }
+static void newEntryKey(HWND window, USHORT) { newEntry(window); }
+static void deleteKey(HWND window, USHORT) { deleteSelected(window); }
+static void modifyKey(HWND window, USHORT) { modifySelected(window); }
 
-struct MainKey {
-  USHORT virtualKey;
-  void (*action)(HWND window, int selected);
-};
-static const MainKey mainKeys[] = {
+static const WindowKey mainKeys[] = {
     {VK_INSERT, newEntryKey},
     {VK_DELETE, deleteKey},
     {VK_F2, modifyKey},
-    {VK_F5, reload},
+    {VK_F5, reloadKey},
 };
 
 // The shift states are not looked at: Shift+Del is Del and Ctrl+F2 is F2.
 static MRESULT clientKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  const USHORT flags = SHORT1FROMMP(mp1);
-  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
-    const int selected = selectedIndex();
-    for (const MainKey &key : mainKeys) {
-      if (key.virtualKey != SHORT2FROMMP(mp2)) continue;
-      key.action(window, selected);
-      return MRFROMLONG(TRUE);
-    }
-  }
+  if (runKeyTable(window, mp1, mp2, mainKeys)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-MRESULT answer(ULONG value) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(value)); }
 
 QWidget *newListBox(HWND hwnd, QWidget *parent) {
   auto *list = new QListWidget(parent);
@@ -92,7 +91,7 @@ MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
     case EM_SETTEXTLIMIT:
       pmSetTextLimit(hwnd, SHORT1FROMMP(mp1));
-      return answer(TRUE);
+      return MRFROMLONG(TRUE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

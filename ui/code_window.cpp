@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/clock.h"
+#include "ui/dialog.h"
 #include "ui/modal.h"
 
 Entry currentEntry;
@@ -12,9 +13,6 @@ char codeText[16];       // the code of the last paint: what OK copies
 
 constexpr ULONG codeTimerId = 1;
 constexpr ULONG codeTimerPeriod = 250;  // bounds how late a new second shows
-constexpr LONG buttonWidth = 80;
-constexpr LONG buttonHeight = 28;
-constexpr LONG buttonBottom = 10;
 
 void openCodeWindow(HWND window, const Entry &entry) {
   currentEntry = entry;
@@ -43,15 +41,8 @@ static MRESULT destroyCodeWindow(HWND window) {
   return 0;
 }
 
-// The two buttons side by side, centred, 12 pixels apart.
 static MRESULT placeButtons(HWND window, LONG width) {
-  HWND ok = WinWindowFromID(window, DID_OK);
-  HWND cancel = WinWindowFromID(window, DID_CANCEL);
-  if (ok == NULLHANDLE || cancel == NULLHANDLE) return 0;
-  WinSetWindowPos(ok, NULLHANDLE, width / 2 - 86, buttonBottom, buttonWidth, buttonHeight,
-                  SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(cancel, NULLHANDLE, width / 2 + 6, buttonBottom, buttonWidth, buttonHeight,
-                  SWP_MOVE | SWP_SIZE);
+  placeOkCancel(window, width);
   return 0;
 }
 
@@ -100,25 +91,17 @@ static MRESULT codeTimer(HWND window) {
   return 0;
 }
 
-struct CodeKey {
-  USHORT virtualKey;
-  bool copy;
-};
-static const CodeKey codeKeys[] = {
-    {VK_NEWLINE, true},
-    {VK_ENTER, true},  // the keypad Enter
-    {VK_ESC, false},
+static void copyAndClose(HWND window, USHORT) { closeCodeWindow(window, true); }
+static void closeWithoutCopy(HWND window, USHORT) { closeCodeWindow(window, false); }
+
+static const WindowKey codeKeys[] = {
+    {VK_NEWLINE, copyAndClose},
+    {VK_ENTER, copyAndClose},  // the keypad Enter
+    {VK_ESC, closeWithoutCopy},
 };
 
 static MRESULT codeKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  const USHORT flags = SHORT1FROMMP(mp1);
-  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
-    for (const CodeKey &key : codeKeys) {
-      if (key.virtualKey != SHORT2FROMMP(mp2)) continue;
-      closeCodeWindow(window, key.copy);
-      return MRFROMLONG(TRUE);
-    }
-  }
+  if (runKeyTable(window, mp1, mp2, codeKeys)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 

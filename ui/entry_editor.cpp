@@ -1,6 +1,7 @@
 // The entry editor window: five labelled fields, OK and Cancel, built at run time.
 #include "ui/entry_editor.h"
 
+#include "ui/dialog.h"
 #include "ui/modal.h"
 
 EntryForm entryForm;
@@ -32,8 +33,6 @@ const FieldRow fieldRows[rowCount] = {
 constexpr LONG labelLeft = 10, labelRight = 129, fieldLeft = 135;
 constexpr LONG rowTop = 12, rowBottom = 34, rowStep = 30, fieldHeight = 22;
 constexpr LONG wideFieldMargin = 145;  // a wide field ends 10 pixels before the right edge
-constexpr LONG buttonWidth = 80, buttonHeight = 28, buttonBottom = 10;
-constexpr LONG okOffset = -86, cancelOffset = 6;  // from the middle of the client
 
 PFNWP formerNameFieldProc;  // the entry field's own procedure, behind nameFieldProc
 
@@ -72,11 +71,7 @@ MRESULT layOutEditor(HWND window, MPARAM mp2) {
     WinSetWindowPos(control(window, fieldRows[i].id), HWND_TOP, fieldLeft,
                     height - rowBottom - rowStep * i, fieldWidth, fieldHeight, SWP_SIZE | SWP_MOVE);
   }
-  LONG middle = width / 2;
-  WinSetWindowPos(ok, HWND_TOP, middle + okOffset, buttonBottom, buttonWidth, buttonHeight,
-                  SWP_SIZE | SWP_MOVE);
-  WinSetWindowPos(cancel, HWND_TOP, middle + cancelOffset, buttonBottom, buttonWidth,
-                  buttonHeight, SWP_SIZE | SWP_MOVE);
+  placeOkCancel(window, width);
   return 0;
 }
 
@@ -131,23 +126,13 @@ void confirm(HWND window, USHORT) {
 }
 void cancel(HWND, USHORT) { modalDone = true; }
 
-struct EditorKey {
-  USHORT virtualKey;
-  void (*action)(HWND window, USHORT flags);
-};
-const EditorKey editorKeys[] = {
+const WindowKey editorKeys[] = {
     {VK_TAB, nextControl}, {VK_BACKTAB, previousControl}, {VK_NEWLINE, confirm},
     {VK_ENTER, confirm},   {VK_ESC, cancel},
 };
 
 MRESULT editorKey(HWND window, MPARAM mp1, MPARAM mp2) {
-  USHORT flags = SHORT1FROMMP(mp1);
-  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP))
-    for (const EditorKey &key : editorKeys)
-      if (key.virtualKey == SHORT2FROMMP(mp2)) {
-        key.action(window, flags);
-        return MRFROMLONG(TRUE);
-      }
+  if (runKeyTable(window, mp1, mp2, editorKeys)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, WM_CHAR, mp1, mp2);
 }
 }  // namespace

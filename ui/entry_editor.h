@@ -34,5 +34,3 @@ bool isNameChar(int c);
 // takes the focus. On success the texts are normalised, accepted and modalDone set.
 void validateEntryForm(HWND client);
 
-// Moves the focus to the next (or previous) control of the list, wrapping around.
-void cycleFocus(HWND window, const ULONG *ids, int n, bool backwards);

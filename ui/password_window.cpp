@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "otp/wipe.h"
-#include "ui/entry_editor.h"
+#include "ui/dialog.h"
 #include "ui/modal.h"
 
 char passwordText[64];
@@ -35,9 +35,6 @@ constexpr LONG labelRight = 108;
 constexpr LONG rowHeight = 22;
 constexpr LONG rowPitch = 30;
 constexpr LONG firstRowGap = 12;  // from the client's top to the first row's top
-constexpr LONG buttonWidth = 80;
-constexpr LONG buttonHeight = 28;
-constexpr LONG buttonBottom = 10;
 
 int fieldCount() { return askTwice ? 2 : 1; }
 LONG rowTop(LONG top, int k) { return top - firstRowGap - rowPitch * k; }
@@ -63,13 +60,8 @@ void enterKey(HWND client, USHORT) {
   else validatePasswordInput(client);
 }
 
-struct PasswordKey {
-  USHORT virtualKey;
-  void (*action)(HWND client, USHORT flags);
-};
-
 // The fields and buttons pass these keys on to the client, so they act wherever the focus is.
-const PasswordKey passwordKeys[] = {
+const WindowKey passwordKeys[] = {
     {VK_TAB, tabKey},
     {VK_BACKTAB, backtabKey},
     {VK_NEWLINE, enterKey},
@@ -105,10 +97,7 @@ MRESULT layOutControls(HWND window, MPARAM mp2) {
       WinSetWindowPos(field, HWND_TOP, fieldLeft, rowTop(cy, k) - rowHeight,
                       cx - fieldLeft - fieldRightGap, rowHeight, SWP_MOVE | SWP_SIZE);
   }
-  WinSetWindowPos(ok, HWND_TOP, cx / 2 - 86, buttonBottom, buttonWidth, buttonHeight,
-                  SWP_MOVE | SWP_SIZE);
-  WinSetWindowPos(cancelButton, HWND_TOP, cx / 2 + 6, buttonBottom, buttonWidth, buttonHeight,
-                  SWP_MOVE | SWP_SIZE);
+  placeOkCancel(window, cx);
   return 0;
 }
 
@@ -146,14 +135,7 @@ MRESULT closePasswordWindow(HWND window) {
 }
 
 MRESULT passwordKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  USHORT flags = SHORT1FROMMP(mp1);
-  if ((flags & KC_VIRTUALKEY) != 0 && (flags & KC_KEYUP) == 0) {
-    for (const PasswordKey &key : passwordKeys) {
-      if (key.virtualKey != SHORT2FROMMP(mp2)) continue;
-      key.action(window, flags);
-      return MRFROMLONG(TRUE);
-    }
-  }
+  if (runKeyTable(window, mp1, mp2, passwordKeys)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
