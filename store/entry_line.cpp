@@ -22,6 +22,19 @@ void copyPart(const char *line, size_t start, size_t end, char text[fieldBufferS
   memcpy(text, line + start, n);
   text[n] = '\0';
 }
+// Why a plain field decoded to no secret: a character outside the alphabet, too many bytes for
+// a secret, or none at all.
+SkipReason plainSecretFault(const char *field) {
+  for (const char *c = field; *c != '\0'; c++) {
+    bool digit = *c >= '2' && *c <= '7';
+    bool letter = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z');
+    if (!digit && !letter && *c != ' ' && *c != '\t' && *c != '-' && *c != '=') return SkipReason::notBase32;
+  }
+  uint8_t bytes[fieldBufferSize];
+  int n = base32Decode(field, bytes, int(sizeof bytes));
+  wipeBytes(bytes, sizeof bytes);
+  return n > 64 ? SkipReason::secretTooLong : SkipReason::noWholeByte;
+}
 }  // namespace
 
 EntryLine splitEntryLine(const char *line, size_t limit) {
@@ -56,19 +69,32 @@ EntryLine splitEntryLine(const char *line, size_t limit) {
   return parts;
 }
 
-int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key, Entry *entry) {
-  if (parts.kind != entryLineEntry) return 0;
-  char field[fieldBufferSize];
-  char options[fieldBufferSize];
-  copyPart(line, parts.fieldStart, parts.fieldEnd, field);
-  copyPart(line, parts.optionsStart, parts.optionsEnd, options);
+int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key, Entry *entry,
+                    SkipReason *reason) {
+  SkipReason why = SkipReason::none;
   int n = 0;
-  if (field[0] != '$')
-    n = base32Decode(field, entry->secret, int(sizeof entry->secret));
-  else if (key != nullptr)
-    n = openSealedSecretWith(key, field, entry->secret);
-  wipeBytes(field, sizeof field);
-  if (n < 1 || n > 64 || !parseEntryOptions(parts.hasOptions ? options : nullptr, entry)) return 0;
+  if (parts.kind != entryLineEntry) {
+    why = SkipReason::noColon;
+  } else {
+    char field[fieldBufferSize];
+    char options[fieldBufferSize];
+    copyPart(line, parts.fieldStart, parts.fieldEnd, field);
+    copyPart(line, parts.optionsStart, parts.optionsEnd, options);
+    if (field[0] != '$') {
+      n = base32Decode(field, entry->secret, int(sizeof entry->secret));
+      if (n < 1) why = plainSecretFault(field);
+    } else if (key == nullptr) {
+      why = SkipReason::sealedWithoutKey;
+    } else {
+      n = openSealedSecretWith(key, field, entry->secret);
+      if (n < 1) why = SkipReason::sealedNotValid;
+    }
+    wipeBytes(field, sizeof field);
+    if (why == SkipReason::none && !parseEntryOptions(parts.hasOptions ? options : nullptr, entry, &why))
+      n = 0;
+  }
+  if (why != SkipReason::none) n = 0;
+  if (reason != nullptr) *reason = why;
   return n;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "store/entry.h"
+#include "store/skipped_lines.h"
 
 constexpr size_t loaderLineLimit = 511;  // the loader judges a line by its first 511 characters
 
@@ -34,8 +35,9 @@ EntryLine splitEntryLine(const char *line, size_t limit);
 // loaderLineLimit: the secret decoded from base32 or, when sealed, opened with key (nullptr: no
 // key in force, so a sealed secret is refused), and the options with their defaults. The
 // secret's length, 1 to 64, or 0 when the loader would refuse the line. Name, lineNumber and
-// lineHash are left to the caller.
-int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key, Entry *entry);
+// lineHash are left to the caller. reason, when given, says why the loader would refuse it.
+int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key, Entry *entry,
+                    SkipReason *reason = nullptr);
 
 // For an entry line whose secret field is sealed: the secret opened with key into secret, its
 // length 1 to 64; 0 when the field is not sealed in due form. The line is given back unchanged.

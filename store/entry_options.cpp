@@ -27,7 +27,7 @@ bool readNumber(const char *piece, long long low, long long high, int32_t *out) 
 }
 }  // namespace
 
-bool parseEntryOptions(char *options, Entry *entry) {
+bool parseEntryOptions(char *options, Entry *entry, SkipReason *reason) {
   entry->algorithm = SHA1;
   entry->digits = 6;
   entry->interval = 30;
@@ -48,7 +48,11 @@ bool parseEntryOptions(char *options, Entry *entry) {
       if (number == 0) valid = readAlgorithm(piece, &entry->algorithm);
       if (number == 1) valid = readNumber(piece, 6, 8, &entry->digits);
       if (number == 2) valid = readNumber(piece, 1, 86400, &entry->interval);
-      if (!valid) return false;
+      if (!valid) {
+        const SkipReason reasons[] = {SkipReason::badAlgorithm, SkipReason::badDigits, SkipReason::badStep};
+        if (reason != nullptr) *reason = number < 3 ? reasons[number] : SkipReason::extraOption;
+        return false;
+      }
     }
     piece = next;
   }

@@ -15,16 +15,29 @@ char statusText[statusTextSize];
 namespace {
 constexpr int loadLineSize = loaderLineLimit + 1;
 
-void setName(Entry *entry, const char *line, size_t nameEnd) {
+void copyName(char name[maxNameLength + 1], const char *line, size_t nameEnd) {
   size_t n = nameEnd < size_t(maxNameLength) ? nameEnd : size_t(maxNameLength);
-  memcpy(entry->name, line, n);
-  entry->name[n] = '\0';
+  memcpy(name, line, n);
+  name[n] = '\0';
+}
+
+void recordSkipped(int32_t lineNumber, SkipReason reason, const char *line, const EntryLine &parts) {
+  if (skippedLines.count == maxSkippedLines) {
+    skippedLines.more++;
+    return;
+  }
+  SkippedLine &skipped = skippedLines.lines[skippedLines.count++];
+  skipped.lineNumber = lineNumber;
+  skipped.reason = reason;
+  copyName(skipped.name, line, parts.kind == entryLineEntry ? parts.nameEnd : 0);
 }
 }  // namespace
 
 void loadEntries() {
   entryTable.count = 0;
   statusText[0] = '\0';
+  skippedLines.count = 0;
+  skippedLines.more = 0;
   FILE *file = nullptr;
   if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) {
     snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
@@ -34,20 +47,28 @@ void loadEntries() {
   int32_t lineCount = 0;
   int invalidCount = 0;
   const uint8_t *key = keyState.encryptionEnabled ? keyState.masterKey : nullptr;
-  while (entryTable.count < maxEntries && readTextLine(file, line, sizeof line) != 0) {
+  int read = 0;
+  while ((read = readTextLine(file, line, sizeof line)) != 0) {
     lineCount++;
     EntryLine parts = splitEntryLine(line, loaderLineLimit);
     if (parts.kind == entryLineBlank || parts.kind == entryLineComment) continue;  // the header too
+    if (entryTable.count == maxEntries) {
+      // Read on only to tell the user which lines the full list leaves out.
+      recordSkipped(lineCount, SkipReason::afterTable, line, parts);
+      continue;
+    }
     Entry *entry = &entryTable.entries[entryTable.count];
-    int secretLength = readEntryFields(line, parts, key, entry);
+    SkipReason reason = SkipReason::none;
+    int secretLength = readEntryFields(line, parts, key, entry, &reason);
     if (secretLength == 0) {
       invalidCount++;  // the half-filled record is taken by the next line
+      recordSkipped(lineCount, read == 2 ? SkipReason::lineTooLong : reason, line, parts);
       continue;
     }
     entry->secretLength = secretLength;
     entry->lineNumber = lineCount;
     entry->lineHash = lineHashOf(line);
-    setName(entry, line, parts.nameEnd);
+    copyName(entry->name, line, parts.nameEnd);
     entryTable.count++;
   }
   // A file that opens but cannot be read (a directory, an I/O error) would show a short list
@@ -56,6 +77,8 @@ void loadEntries() {
   fclose(file);
   if (readError) {
     entryTable.count = 0;
+    skippedLines.count = 0;
+    skippedLines.more = 0;
     snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
   } else if (invalidCount > 0) {
     snprintf(statusText, sizeof statusText, "%d invalid line(s) skipped", invalidCount);

@@ -1,6 +1,7 @@
 // Loading the entry file: kinds of lines, names, secrets, options, status texts, the table
 // limit, line numbers and hashes; and the key-derivation header reader.
 #include "store/load.h"
+#include "store/skipped_lines.h"
 
 #include <cstring>
 #include <string>
@@ -316,6 +317,70 @@ TEST_F(KdfHeaderTest, Table) {
 
 TEST_F(KdfHeaderTest, MissingFileHasNoHeader) {
   EXPECT_EQ(0, readKdfHeader());
+}
+
+// Every line the loader skips is recorded with its number, its name where it has one and the
+// reason in a user's words; the title's count stays what it was.
+TEST_F(LoadTest, SkippedLinesSayWhy) {
+  const struct {
+    std::string line;
+    SkipReason reason;
+    const char *name;
+  } cases[] = {
+      {"no colon here", SkipReason::noColon, ""},
+      {"sealed:$AAAAAAAAAAAAAAAAAAAAAAAAAA", SkipReason::sealedWithoutKey, "sealed"},
+      {"bad char:JBSW!Y3DP", SkipReason::notBase32, "bad char"},
+      {"empty:", SkipReason::noWholeByte, "empty"},
+      {"one char:J", SkipReason::noWholeByte, "one char"},
+      {"huge:" + std::string(104, 'A'), SkipReason::secretTooLong, "huge"},
+      {"md5:JBSWY3DP;MD5", SkipReason::badAlgorithm, "md5"},
+      {"nine:JBSWY3DP;SHA1,9", SkipReason::badDigits, "nine"},
+      {"step:JBSWY3DP;,,86401", SkipReason::badStep, "step"},
+      {"four:JBSWY3DP;SHA1,6,30,x", SkipReason::extraOption, "four"},
+      {std::string(600, 'n') + ":JBSWY3DP", SkipReason::lineTooLong, ""},  // its ':' is past 511
+      {"a:b:JBSW!", SkipReason::notBase32, "a:b"},
+  };
+  std::string file = "# head\n";
+  for (const auto &c : cases) file += c.line + "\nok:JBSWY3DP\n";
+  load(file);
+  EXPECT_EQ("12 invalid line(s) skipped", std::string(statusText));
+  ASSERT_EQ(int(std::size(cases)), skippedLines.count);
+  for (int i = 0; i < skippedLines.count; i++) {
+    const SkippedLine &skipped = skippedLines.lines[i];
+    EXPECT_EQ(2 + 2 * i, skipped.lineNumber) << cases[i].line;
+    EXPECT_EQ(cases[i].reason, skipped.reason) << cases[i].line;
+    EXPECT_STREQ(cases[i].name, skipped.name) << cases[i].line;
+    EXPECT_STRNE("", skipReasonText(skipped.reason));
+  }
+  EXPECT_EQ(0, skippedLines.more);
+  // A sealed secret that is no sealed secret, with a key in force.
+  useKey(0x11);
+  load("bad seal:$AAAA\n");
+  ASSERT_EQ(1, skippedLines.count);
+  EXPECT_EQ(SkipReason::sealedNotValid, skippedLines.lines[0].reason);
+}
+
+// Past a full list the loader reads on only to say which lines it leaves out; many skipped
+// lines are counted beyond those it records.
+TEST_F(LoadTest, SkippedAfterTheTableAndBeyondTheRecord) {
+  std::string file;
+  for (int i = 0; i < 300; i++) file += "bad " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
+  file += "# comment\nlater:JBSWY3DP\nbroken after\n";
+  load(file);
+  EXPECT_EQ(100, entryTable.count);
+  EXPECT_EQ("300 invalid line(s) skipped", std::string(statusText));
+  EXPECT_EQ(maxSkippedLines, skippedLines.count);
+  EXPECT_EQ(300 - maxSkippedLines + 2, skippedLines.more);
+  load(file.substr(file.find("e0:")));
+  EXPECT_EQ("", std::string(statusText));
+  ASSERT_EQ(2, skippedLines.count);
+  EXPECT_EQ((std::vector<int>{102, 103}),
+            (std::vector<int>{skippedLines.lines[0].lineNumber, skippedLines.lines[1].lineNumber}));
+  EXPECT_EQ(SkipReason::afterTable, skippedLines.lines[0].reason);
+  EXPECT_STREQ("later", skippedLines.lines[0].name);
+  EXPECT_EQ(SkipReason::afterTable, skippedLines.lines[1].reason);
+  EXPECT_STREQ("", skippedLines.lines[1].name);
 }
 
 }  // namespace

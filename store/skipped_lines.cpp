@@ -1,0 +1,23 @@
+// The reasons a line can be skipped, as the user reads them.
+#include "store/skipped_lines.h"
+
+SkippedLines skippedLines;
+
+const char *skipReasonText(SkipReason reason) {
+  switch (reason) {
+    case SkipReason::noColon: return "no \":\" between the name and the secret";
+    case SkipReason::sealedWithoutKey: return "a sealed secret but no master password";
+    case SkipReason::sealedNotValid: return "the sealed secret is damaged";
+    case SkipReason::notBase32: return "the secret is not base32";
+    case SkipReason::noWholeByte: return "the secret is empty or too short";
+    case SkipReason::secretTooLong: return "the secret is longer than 64 bytes";
+    case SkipReason::badAlgorithm: return "the algorithm must be SHA1, SHA256 or SHA512";
+    case SkipReason::badDigits: return "digits must be 6 to 8";
+    case SkipReason::badStep: return "the step must be 1 to 86400 seconds";
+    case SkipReason::extraOption: return "more than three options";
+    case SkipReason::afterTable: return "after the 100th entry";
+    case SkipReason::lineTooLong: return "longer than 511 characters";
+    case SkipReason::none: break;
+  }
+  return "";
+}
