@@ -1,6 +1,8 @@
 // The windows' clock, which a test may fix.
 #include "ui/clock.h"
 
+#include <sys/timex.h>
+
 #include <ctime>
 
 static bool testClockSet;  // set only by tests
@@ -17,3 +19,11 @@ void setTestClock(uint32_t now) {
 }
 
 void clearTestClock() { testClockSet = false; }
+
+bool kernelClockSynchronised() {
+  struct timex status{};  // modes 0: only read
+  int state = adjtimex(&status);
+  return state != -1 && state != TIME_ERROR && (status.status & STA_UNSYNC) == 0;
+}
+
+bool (*clockSynchronised)() = kernelClockSynchronised;
