@@ -234,6 +234,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(present);
-  checkOutput(lines, after, fuzz::modelHiddenRest(bytes), previous, keys);
+  checkOutput(lines, after, removed ? "" : fuzz::modelHiddenRest(bytes), previous, keys);
   return 0;
 }
