@@ -57,14 +57,7 @@ TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
 // opened, no password is asked even though the file named has a header, and an edit says why
 // and writes nothing anywhere.
 TEST_F(EntryFileTest, PathTooLongIsRefusedAndNothingIsWritten) {
-  // Directories whose names make the path of a real file 300 characters long.
-  std::string path = dir;
-  while (path.size() < 300 - 12) {
-    path += "/" + std::string(std::min<size_t>(60, 300 - 12 - path.size() - 1), 'd');
-    std::filesystem::create_directory(path);
-  }
-  path += "/totp.txt";
-  path += std::string(300 - path.size(), 'x');
+  const std::string path = storetest::pathOf300Characters(dir);
   { std::ofstream(path, std::ios::binary) << lockedFile; }
   const std::string cut = path.substr(0, 259);
   const QString titled = QString::fromStdString("KAVRIN - Cannot open " + cut.substr(0, 70));
