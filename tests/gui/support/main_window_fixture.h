@@ -91,7 +91,7 @@ inline void whileWindowOpen(const QString &title, std::function<void(HWND client
 }
 
 // A fresh directory with totp.txt in it, named by dataFilePath (see StoreTest); the entry
-// table, the status text, the key state and the test clock start empty.
+// table, the status text and the key state start empty, and the clock is the system's.
 class EntryFileTest : public storetest::StoreTest {
 public:  // the helpers are used from case tables too
   void SetUp() override {
