@@ -3,10 +3,11 @@
 #include "vault/chacha20.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <random>
+
+#include "reference/openssl.h"
 
 namespace {
 
@@ -141,30 +142,13 @@ TEST_F(ChaCha20Property, InPlaceEqualsKeystreamXoredSeparately) {
   EXPECT_EQ(0, memcmp(data, expected, 100));
 }
 
-// OpenSSL's 16-byte IV is the counter (4 bytes little-endian) then the nonce, but it carries a
-// counter overflow into the nonce; the RFC does not, so a wrapping run is split at the wrap.
-void opensslXorSegment(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter,
-                       uint8_t *data, int length) {
-  if (length <= 0) return;
-  uint8_t iv[16] = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16),
-                    uint8_t(counter >> 24)};
-  memcpy(iv + 4, nonce, 12);
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-  ASSERT_NE(nullptr, context);
-  ASSERT_EQ(1, EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, key, iv));
-  int written = 0;
-  ASSERT_EQ(1, EVP_EncryptUpdate(context, data, &written, data, length));
-  EXPECT_EQ(length, written);
-  EVP_CIPHER_CTX_free(context);
-}
-
-void opensslXor(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter,
-                uint8_t *data, int length) {
-  uint64_t bytesBeforeWrap = (uint64_t(1) << 32) - counter;
-  bytesBeforeWrap *= 64;
-  int first = uint64_t(length) < bytesBeforeWrap ? length : int(bytesBeforeWrap);
-  opensslXorSegment(key, nonce, counter, data, first);
-  opensslXorSegment(key, nonce, 0, data + first, length - first);
+// OpenSSL carries a counter overflow into the nonce; the RFC does not, so a wrapping run is
+// split at the wrap.
+bool referenceXor(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter, uint8_t *data, int length) {
+  const uint64_t bytesBeforeWrap = ((uint64_t(1) << 32) - counter) * 64;
+  const size_t first = uint64_t(length) < bytesBeforeWrap ? size_t(length) : size_t(bytesBeforeWrap);
+  return reference::chacha20(key, nonce, counter, data, data, first) &&
+         reference::chacha20(key, nonce, 0, data + first, data + first, size_t(length) - first);
 }
 
 TEST(ChaCha20Differential, MatchesOpenSslForRandomInputs) {
@@ -178,7 +162,7 @@ TEST(ChaCha20Differential, MatchesOpenSslForRandomInputs) {
     int length = round % 301;
     for (int i = 0; i < length; i++) ours[i] = theirs[i] = uint8_t(random());
     chacha20Xor(key, nonce, counter, ours, length);
-    opensslXor(key, nonce, counter, theirs, length);
+    ASSERT_TRUE(referenceXor(key, nonce, counter, theirs, length));
     ASSERT_EQ(0, memcmp(ours, theirs, size_t(length)))
         << "counter " << counter << " length " << length;
   }

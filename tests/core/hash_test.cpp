@@ -99,7 +99,7 @@ TEST(HashTest, FipsExamples)
         SCOPED_TRACE(std::string(algorithmName(known.algorithm)) + " of \"" + known.message + "\"");
         const Bytes message = fromText(known.message);
         EXPECT_EQ(toHex(hashOf(known.algorithm, message)), known.digest);
-        EXPECT_EQ(toHex(referenceHash(known.algorithm, message)), known.digest);
+        EXPECT_EQ(toHex(reference::hash(known.algorithm, message)), known.digest);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(HashTest, EmptyMessageWithNullPointer)
     for (int algorithm : allAlgorithms) {
         Bytes digest(size_t(digestSize(algorithm)));
         hashMessage(algorithm, nullptr, 0, digest.data());
-        EXPECT_EQ(digest, referenceHash(algorithm, nullptr, 0)) << algorithmName(algorithm);
+        EXPECT_EQ(digest, reference::hash(algorithm, nullptr, 0)) << algorithmName(algorithm);
     }
 }
 
@@ -125,9 +125,9 @@ TEST(HashTest, BlockBoundaries)
         for (size_t i = 0; i < count; ++i) {
             SCOPED_TRACE(std::string(algorithmName(algorithm)) + ", length " + std::to_string(lengths[i]));
             const Bytes letters(lengths[i], 'a');
-            EXPECT_EQ(toHex(hashOf(algorithm, letters)), toHex(referenceHash(algorithm, letters)));
+            EXPECT_EQ(toHex(hashOf(algorithm, letters)), toHex(reference::hash(algorithm, letters)));
             const Bytes random = source.bytes(lengths[i]);
-            EXPECT_EQ(toHex(hashOf(algorithm, random)), toHex(referenceHash(algorithm, random)));
+            EXPECT_EQ(toHex(hashOf(algorithm, random)), toHex(reference::hash(algorithm, random)));
         }
     }
 }
@@ -139,11 +139,11 @@ TEST(HashTest, MessagesWithZeroBytes)
         for (size_t length : {size_t(1), size_t(2), size_t(55), size_t(56), size_t(111), size_t(112),
                               limitOf(algorithm)}) {
             const Bytes zeros(length, 0);
-            EXPECT_EQ(toHex(hashOf(algorithm, zeros)), toHex(referenceHash(algorithm, zeros))) << length;
+            EXPECT_EQ(toHex(hashOf(algorithm, zeros)), toHex(reference::hash(algorithm, zeros))) << length;
         }
         // The bytes after an inner zero byte count: "a\0b" differs from "a" and from "a\0".
         const Bytes withZero = {'a', 0, 'b'};
-        EXPECT_EQ(toHex(hashOf(algorithm, withZero)), toHex(referenceHash(algorithm, withZero)));
+        EXPECT_EQ(toHex(hashOf(algorithm, withZero)), toHex(reference::hash(algorithm, withZero)));
         EXPECT_NE(hashOf(algorithm, withZero), hashOf(algorithm, Bytes{'a'}));
         EXPECT_NE(hashOf(algorithm, withZero), hashOf(algorithm, Bytes{'a', 0}));
     }
@@ -156,7 +156,7 @@ TEST(HashTest, RandomMessagesOfEveryLengthAgainstOpenSsl)
         for (size_t length = 0; length <= limitOf(algorithm); ++length) {
             for (int round = 0; round < 4; ++round) {
                 const Bytes message = source.bytes(length);
-                ASSERT_EQ(toHex(hashOf(algorithm, message)), toHex(referenceHash(algorithm, message)))
+                ASSERT_EQ(toHex(hashOf(algorithm, message)), toHex(reference::hash(algorithm, message)))
                     << algorithmName(algorithm) << ", length " << length << ", round " << round;
             }
         }
@@ -171,7 +171,7 @@ TEST(HashTest, WritesExactlyTheDigestSize)
         const Bytes message = fromText("abc");
         hashMessage(algorithm, message.data(), message.size(), out);
         const size_t d = size_t(digestSize(algorithm));
-        EXPECT_EQ(toHex(out, d), toHex(referenceHash(algorithm, message))) << algorithmName(algorithm);
+        EXPECT_EQ(toHex(out, d), toHex(reference::hash(algorithm, message))) << algorithmName(algorithm);
         for (size_t i = d; i < sizeof out; ++i)
             EXPECT_EQ(out[i], 0xA5) << algorithmName(algorithm) << ", byte " << i;
     }
@@ -188,7 +188,7 @@ TEST(HashTest, DigestMayOverlapMessage)
                              ", digest at message + " + std::to_string(shift));
                 Bytes buffer = source.bytes(300);
                 const Bytes message(buffer.begin(), buffer.begin() + long(length));
-                const Bytes expected = referenceHash(algorithm, message);
+                const Bytes expected = reference::hash(algorithm, message);
                 hashMessage(algorithm, buffer.data(), length, buffer.data() + shift);
                 EXPECT_EQ(toHex(buffer.data() + shift, d), toHex(expected));
             }

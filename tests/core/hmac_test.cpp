@@ -89,7 +89,7 @@ TEST(HmacTest, PublishedVectors)
         const std::string ours = toHex(hmacOf(c.algorithm, c.key, c.message));
         EXPECT_EQ(ours.substr(0, expected.size()), expected);
         if (expected.size() < ours.size()) {  // the truncated case: the rest agrees with OpenSSL
-            EXPECT_EQ(ours, toHex(referenceHmac(c.algorithm, c.key, c.message)));
+            EXPECT_EQ(ours, toHex(reference::hmac(c.algorithm, c.key, c.message)));
         }
     }
 }
@@ -100,7 +100,7 @@ TEST(HmacTest, KeyOfExactlyOneBlockIsUsedWithoutHashing)
     for (int algorithm : allAlgorithms) {
         const Bytes key = source.bytes(size_t(blockSize(algorithm)));
         const Bytes message = fromText("key of exactly one block");
-        EXPECT_EQ(toHex(hmacOf(algorithm, key, message)), toHex(referenceHmac(algorithm, key, message)))
+        EXPECT_EQ(toHex(hmacOf(algorithm, key, message)), toHex(reference::hmac(algorithm, key, message)))
             << algorithmName(algorithm);
     }
 }
@@ -111,8 +111,8 @@ TEST(HmacTest, KeysAndMessagesWithZeroBytes)
         SCOPED_TRACE(algorithmName(algorithm));
         const Bytes zeros8(8, 0);
         for (const Bytes &key : {Bytes{}, Bytes{0}, Bytes{0, 'k', 0}, Bytes(20, 0)}) {
-            EXPECT_EQ(toHex(hmacOf(algorithm, key, zeros8)), toHex(referenceHmac(algorithm, key, zeros8)));
-            EXPECT_EQ(toHex(hmacOf(algorithm, key, Bytes{})), toHex(referenceHmac(algorithm, key, Bytes{})));
+            EXPECT_EQ(toHex(hmacOf(algorithm, key, zeros8)), toHex(reference::hmac(algorithm, key, zeros8)));
+            EXPECT_EQ(toHex(hmacOf(algorithm, key, Bytes{})), toHex(reference::hmac(algorithm, key, Bytes{})));
         }
     }
 }
@@ -126,7 +126,7 @@ TEST(HmacTest, EveryKeyLengthWithMessagesAcrossTheRangeAgainstOpenSsl)
             for (size_t messageLength = 0; messageLength <= messageLimitOf(algorithm); ++messageLength) {
                 const Bytes key = source.bytes(keyLength);
                 const Bytes message = source.bytes(messageLength);
-                ASSERT_EQ(toHex(hmacOf(algorithm, key, message)), toHex(referenceHmac(algorithm, key, message)))
+                ASSERT_EQ(toHex(hmacOf(algorithm, key, message)), toHex(reference::hmac(algorithm, key, message)))
                     << algorithmName(algorithm) << ", key length " << keyLength << ", message length "
                     << messageLength;
             }
@@ -143,7 +143,7 @@ TEST(HmacTest, WritesExactlyTheDigestSize)
         const Bytes message = fromText("what do ya want for nothing?");
         hmac(algorithm, key.data(), key.size(), message.data(), message.size(), out);
         const size_t d = size_t(digestSize(algorithm));
-        EXPECT_EQ(toHex(out, d), toHex(referenceHmac(algorithm, key, message))) << algorithmName(algorithm);
+        EXPECT_EQ(toHex(out, d), toHex(reference::hmac(algorithm, key, message))) << algorithmName(algorithm);
         for (size_t i = d; i < sizeof out; ++i)
             EXPECT_EQ(out[i], 0xA5) << algorithmName(algorithm) << ", byte " << i;
     }
@@ -159,7 +159,7 @@ TEST(HmacTest, MacMayBeTheMessage)
             const Bytes key = source.bytes(20);
             Bytes buffer = source.bytes(200);
             const Bytes message(buffer.begin(), buffer.begin() + long(messageLength));
-            const Bytes expected = referenceHmac(algorithm, key, message);
+            const Bytes expected = reference::hmac(algorithm, key, message);
             hmac(algorithm, key.data(), key.size(), buffer.data(), messageLength, buffer.data());
             EXPECT_EQ(toHex(buffer.data(), d), toHex(expected));
         }
@@ -168,7 +168,7 @@ TEST(HmacTest, MacMayBeTheMessage)
         Bytes value = source.bytes(d);
         Bytes expected = value;
         for (int i = 0; i < 5; ++i) {
-            expected = referenceHmac(algorithm, key, expected);
+            expected = reference::hmac(algorithm, key, expected);
             hmac(algorithm, key.data(), key.size(), value.data(), value.size(), value.data());
         }
         EXPECT_EQ(toHex(value), toHex(expected)) << algorithmName(algorithm);
@@ -185,7 +185,7 @@ TEST(HmacTest, MacMayBeTheKey)
             const Bytes message = source.bytes(32);
             Bytes buffer = source.bytes(200);
             const Bytes key(buffer.begin(), buffer.begin() + long(keyLength));
-            const Bytes expected = referenceHmac(algorithm, key, message);
+            const Bytes expected = reference::hmac(algorithm, key, message);
             hmac(algorithm, buffer.data(), keyLength, message.data(), message.size(), buffer.data());
             EXPECT_EQ(toHex(buffer.data(), d), toHex(expected));
         }
@@ -200,7 +200,7 @@ TEST(HmacTest, MacMayPartlyOverlapKeyAndMessage)
         Bytes buffer = source.bytes(200);
         const Bytes key(buffer.begin() + 10, buffer.begin() + 40);
         const Bytes message(buffer.begin() + 30, buffer.begin() + 60);
-        const Bytes expected = referenceHmac(algorithm, key, message);
+        const Bytes expected = reference::hmac(algorithm, key, message);
         hmac(algorithm, buffer.data() + 10, 30, buffer.data() + 30, 30, buffer.data() + 20);
         EXPECT_EQ(toHex(buffer.data() + 20, size_t(digestSize(algorithm))), toHex(expected))
             << algorithmName(algorithm);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store_test_support.h"
 #include "fuzz/fuzz_support.h"
 #include "store/data_file.h"
 #include "store/entry.h"
@@ -141,15 +142,7 @@ const Hostile hostiles[] = {
      "Cannot open .*fifo.txt", 0},
     {"a path of 300 characters",
      [](const std::string &dir) {
-       // Directories whose names make the whole path 300 characters; the program uses the
-       // first 259, which end inside a directory name.
-       std::string path = dir;
-       while (path.size() < 300 - 12) {
-         path += "/" + std::string(std::min<size_t>(60, 300 - 12 - path.size() - 1), 'd');
-         std::filesystem::create_directory(path);
-       }
-       path += "/totp.txt";
-       path += std::string(300 - path.size(), 'x');
+       const std::string path = storetest::pathOf300Characters(dir);
        std::ofstream(path, std::ios::binary) << "far away:" << plainSecret << "\r\n";
        return path;
      },

@@ -33,7 +33,7 @@ uint32_t referenceTruncated(int algorithm, const Bytes &secret, uint64_t counter
     Bytes block(8);
     for (int i = 7; i >= 0; --i, counter >>= 8)
         block[size_t(i)] = uint8_t(counter);
-    const Bytes h = referenceHmac(algorithm, secret, block);
+    const Bytes h = reference::hmac(algorithm, secret, block);
     const int o = h.back() & 0x0f;
     return (uint32_t(h[size_t(o)] & 0x7f) << 24) | (uint32_t(h[size_t(o) + 1]) << 16) |
            (uint32_t(h[size_t(o) + 2]) << 8) | uint32_t(h[size_t(o) + 3]);

@@ -2,13 +2,13 @@
 #include "vault/master_key.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "otp/base32.h"
+#include "reference/openssl.h"
 #include "vault/salt_nonce.h"
 
 namespace {
@@ -172,14 +172,8 @@ TEST_F(MasterKey, SealedBytesAreNonceThenCiphertextAtCounterZero) {
   sealSecret(secret, 20, "layout", text);
   uint8_t sealed[80];
   ASSERT_EQ(32, base32Decode(text + 1, sealed, 80));
-  uint8_t iv[16] = {0, 0, 0, 0};  // counter 0, little-endian, then the nonce
-  memcpy(iv + 4, sealed, 12);
   uint8_t plain[20];
-  int written = 0;
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-  ASSERT_EQ(1, EVP_DecryptInit_ex(context, EVP_chacha20(), nullptr, keyState.masterKey, iv));
-  ASSERT_EQ(1, EVP_DecryptUpdate(context, plain, &written, sealed + 12, 20));
-  EVP_CIPHER_CTX_free(context);
+  ASSERT_TRUE(reference::chacha20(keyState.masterKey, sealed, 0, sealed + 12, plain, 20));
   EXPECT_EQ(0, memcmp(plain, secret, 20));
 }
 

@@ -1,20 +1,18 @@
 #pragma once
-// Helpers shared by the tests of otp/: hex texts, a fixed-seed byte source, and OpenSSL as the
-// reference implementation (test-only; the program links no crypto library).
+// Helpers shared by the tests of otp/: hex texts and a fixed-seed byte source. The reference
+// implementation they check against is in reference/openssl.h.
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include "otp/hash.h"
+#include "reference/openssl.h"
 
 namespace otptest {
 
-using Bytes = std::vector<uint8_t>;
+using reference::Bytes;
 
 inline std::string toHex(const uint8_t *data, size_t length)
 {
@@ -56,43 +54,6 @@ public:
 private:
     std::mt19937 engine_;
 };
-
-inline const EVP_MD *referenceMd(int algorithm)
-{
-    switch (algorithm) {
-    case SHA1: return EVP_sha1();
-    case SHA256: return EVP_sha256();
-    default: return EVP_sha512();
-    }
-}
-
-inline Bytes referenceHash(int algorithm, const uint8_t *message, size_t length)
-{
-    Bytes digest(EVP_MAX_MD_SIZE);
-    unsigned int size = 0;
-    static const uint8_t empty = 0;
-    if (EVP_Digest(length ? message : &empty, length, digest.data(), &size, referenceMd(algorithm), nullptr) != 1)
-        return {};
-    digest.resize(size);
-    return digest;
-}
-
-inline Bytes referenceHash(int algorithm, const Bytes &message)
-{
-    return referenceHash(algorithm, message.data(), message.size());
-}
-
-inline Bytes referenceHmac(int algorithm, const Bytes &key, const Bytes &message)
-{
-    Bytes mac(EVP_MAX_MD_SIZE);
-    unsigned int size = 0;
-    static const uint8_t empty = 0;
-    if (HMAC(referenceMd(algorithm), key.empty() ? &empty : key.data(), static_cast<int>(key.size()),
-             message.empty() ? &empty : message.data(), message.size(), mac.data(), &size) == nullptr)
-        return {};
-    mac.resize(size);
-    return mac;
-}
 
 inline const int allAlgorithms[] = {SHA1, SHA256, SHA512};
 

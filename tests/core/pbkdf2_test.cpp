@@ -3,11 +3,11 @@
 #include "vault/pbkdf2.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "otp/hash.h"
 #include "otp/hmac.h"
 #include "otp/sha256_dispatch.h"
+#include "reference/openssl.h"
 
 #include <cstring>
 #include <random>
@@ -74,9 +74,7 @@ TEST_P(Pbkdf2HmacSha256, MatchesOpenSslForRandomInputs) {
     for (uint8_t &byte : password) byte = uint8_t(random());
     for (uint8_t &byte : salt) byte = uint8_t(random());
     pbkdf2HmacSha256(password, passwordLength, salt, saltLength, iterations, ours);
-    ASSERT_EQ(1, PKCS5_PBKDF2_HMAC(reinterpret_cast<const char *>(password), int(passwordLength),
-                                   salt, int(saltLength), int(iterations), EVP_sha256(), 32,
-                                   theirs));
+    ASSERT_TRUE(reference::pbkdf2Sha256(password, passwordLength, salt, saltLength, iterations, theirs));
     ASSERT_EQ(hex(theirs, 32), hex(ours, 32)) << "password " << passwordLength << " bytes, salt "
                                               << saltLength << " bytes, " << iterations
                                               << " iterations";

@@ -1,13 +1,14 @@
 // Salts, nonces and sealing against the system's random source: the random bytes are part of
 // every salt, and without them nothing is made, sealed or written.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "core/store_test_support.h"
+#include "otp/hash.h"
+#include "reference/openssl.h"
 #include "store/rewrite.h"
 #include "vault/master_key.h"
 #include "vault/salt_nonce.h"
@@ -72,10 +73,9 @@ TEST_F(RandomSourceTest, SaltIsTheHashOfLabelClockCounterAndTheRandomBytes) {
     for (uint32_t milliseconds = millisecondsBefore; milliseconds <= millisecondsAfter; milliseconds++) {
       uint8_t message[nonceMessageSize];
       int length = buildNonceMessage("acct", seconds, milliseconds, 42, lastBytes, nonceRandomSize, message);
-      uint8_t digest[32];
-      unsigned int size = 0;
-      ASSERT_EQ(1, EVP_Digest(message, size_t(length), digest, &size, EVP_sha256(), nullptr));
-      matched = matched || memcmp(digest, salt, 32) == 0;
+      const reference::Bytes digest = reference::hash(SHA256, message, size_t(length));
+      ASSERT_EQ(32u, digest.size());
+      matched = matched || memcmp(digest.data(), salt, 32) == 0;
     }
   }
   EXPECT_TRUE(matched) << "no message of that label, clock, counter and random bytes hashes to the salt";

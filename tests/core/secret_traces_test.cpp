@@ -11,7 +11,6 @@
 // call of a library function is the first of the process, as in the program: a call bound
 // lazily would save the registers of the moment, secrets included, on this stack.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
@@ -158,12 +157,12 @@ void addHmacNeedles(std::vector<Needle> &needles, int algorithm, const Bytes &ke
   }
   Bytes inner = keyBlock(algorithm, key, 0x36);
   inner.insert(inner.end(), message.begin(), message.end());
-  const Bytes innerDigest = referenceHash(algorithm, inner);
+  const Bytes innerDigest = reference::hash(algorithm, inner);
   needles.push_back({"the inner digest of " + what, innerDigest});
   needles.push_back({"the inner digest of " + what + ", as words", asWords(innerDigest, word)});
   needles.push_back({"the schedule of the outer hash's last block of " + what,
                      scheduleOf(algorithm, secondBlock(algorithm, innerDigest).data())});
-  const Bytes mac = referenceHmac(algorithm, key, message);
+  const Bytes mac = reference::hmac(algorithm, key, message);
   needles.push_back({"the MAC of " + what, mac});
   needles.push_back({"the MAC of " + what + ", as words", asWords(mac, word)});
 }
@@ -219,7 +218,7 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
     for (const Bytes &lane : shaExtensionLanes(chainingValue(SHA256, run.password, pad)))
       needles.push_back({name, lane});
   }
-  Bytes u = referenceHmac(SHA256, run.password, message);
+  Bytes u = reference::hmac(SHA256, run.password, message);
   Bytes t = u;
   for (uint32_t i = 1; i <= run.iterations; i++) {
     const std::string name = "U_" + std::to_string(i);
@@ -229,11 +228,11 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
     if (i == run.iterations) break;
     Bytes inner = keyBlock(SHA256, run.password, 0x36);
     inner.insert(inner.end(), u.begin(), u.end());
-    const Bytes innerDigest = asWords(referenceHash(SHA256, inner), 4);
+    const Bytes innerDigest = asWords(reference::hash(SHA256, inner), 4);
     needles.push_back({"the inner digest of U_" + std::to_string(i + 1) + ", as words", innerDigest});
     for (const Bytes &lane : shaExtensionLanes(innerDigest))
       needles.push_back({"the inner digest of U_" + std::to_string(i + 1) + ", in lanes", lane});
-    u = referenceHmac(SHA256, run.password, u);
+    u = reference::hmac(SHA256, run.password, u);
     for (size_t k = 0; k < 32; k++) t[k] ^= u[k];
   }
   needles.push_back({"the derived key", t});
@@ -286,14 +285,8 @@ std::vector<Needle> cipherNeedles() {
   uint8_t sealed[80];
   const int decoded = base32Decode(sealedText + 1, sealed, sizeof sealed);
   if (decoded < 13) return {{"(the sealed field does not decode)", {}}};
-  uint8_t iv[16] = {0, 0, 0, 0};  // block counter 0, then the nonce
-  memcpy(iv + 4, sealed, 12);
   uint8_t keystream[64] = {};
-  int written = 0;
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, keyState.masterKey, iv);
-  EVP_EncryptUpdate(context, keystream, &written, keystream, 64);
-  EVP_CIPHER_CTX_free(context);
+  reference::chacha20(keyState.masterKey, sealed, 0, keystream, keystream, 64);
   uint32_t state[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};  // RFC 8439, 2.3
   memcpy(state + 4, keyState.masterKey, 32);                              // little-endian host
   memcpy(state + 13, sealed, 12);
@@ -332,14 +325,9 @@ TEST_F(SealTraces, OpeningLeavesNothingOfTheKeyOrTheSecret) {
   // Sealed with OpenSSL, so that the opening is the first use of the key in the process, as
   // when the program loads its file.
   Bytes sealed = ByteSource(7539).bytes(12);  // the nonce, then the ciphertext
-  uint8_t iv[16] = {0, 0, 0, 0};
-  memcpy(iv + 4, sealed.data(), 12);
-  sealed.resize(12 + sealedSecret.size());
-  int written = 0;
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, keyState.masterKey, iv);
-  EVP_EncryptUpdate(context, sealed.data() + 12, &written, sealedSecret.data(), int(sealedSecret.size()));
-  EVP_CIPHER_CTX_free(context);
+  const Bytes cipher = reference::chacha20(keyState.masterKey, sealed.data(), sealedSecret);
+  ASSERT_EQ(sealedSecret.size(), cipher.size());
+  sealed.insert(sealed.end(), cipher.begin(), cipher.end());
   sealedText[0] = '$';
   base32Encode(sealed.data(), int(sealed.size()), sealedText + 1);
 

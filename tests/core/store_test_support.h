@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,20 @@
 namespace storetest {
 
 using namespace std::string_literals;
+
+// A path of 300 characters under dir, to a file named totp.txt and a tail of x, through
+// directories made for it: the first 259 characters, all the program uses, end inside a
+// directory name.
+inline std::string pathOf300Characters(const std::string &dir) {
+  std::string path = dir;
+  while (path.size() < 300 - 12) {
+    path += "/" + std::string(std::min<size_t>(60, 300 - 12 - path.size() - 1), 'd');
+    std::filesystem::create_directory(path);
+  }
+  path += "/totp.txt";
+  path += std::string(300 - path.size(), 'x');
+  return path;
+}
 
 class StoreTest : public ::testing::Test {
 public:  // the helpers are used from case tables too

@@ -5,21 +5,16 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "gui/app_window_support.h"
 #include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
 #include "ui/code_window.h"
 
-using namespace apptest;
+using namespace gui;
 
 namespace {
 
 // RFC 6238's SHA-1 key with 8 digits: 94287082 at 59 s, 07081804 at 1111111109 s.
 constexpr char rfcEntries[] = "first:GEZDGNBVGY3TQOJQ\r\nrfc:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA1,8,30\r\n";
-
-bool codeWindowUp() {
-  QWidget *window = visibleWindow("TOTP");
-  return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
-}
 
 HWND codeClient() { return modalClient(); }
 
@@ -44,10 +39,10 @@ protected:
     load(rfcEntries, 1);
     setTestClock(now);
     bool done = false;
-    steps.insert(steps.begin(), {[now] { return codeWindowUp() && lastShownTime == now; }, [] {}});
+    steps.insert(steps.begin(), {[now] { return windowUp("TOTP") && lastShownTime == now; }, [] {}});
     steps.push_back({[] { return visibleWindow("TOTP") == nullptr; }, [&done] { done = true; }});
     QObject owner;
-    closeWindowsAfterWaitLimit(&owner, {"TOTP"});
+    endIfStuck(&owner, {"TOTP"});
     runSteps(&owner, steps);
     press(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&done] { return done; })) << "the code window did not run its steps";
@@ -122,9 +117,9 @@ TEST_F(CodeWindowTest, OkAndEnterCopyTheShownCodeOthersCopyNothing) {
       switch (c.way) {
         case enter: setTestClock(1111111109); press(Qt::Key_Return); break;
         case keypadEnter: setTestClock(1111111109); press(Qt::Key_Enter, Qt::KeypadModifier); break;
-        case clickOk: gui::click(WinWindowFromID(codeClient(), DID_OK)); break;
+        case clickOk: click(WinWindowFromID(codeClient(), DID_OK)); break;
         case escape: setTestClock(1111111109); press(Qt::Key_Escape); break;
-        case clickCancel: gui::click(WinWindowFromID(codeClient(), DID_CANCEL)); break;
+        case clickCancel: click(WinWindowFromID(codeClient(), DID_CANCEL)); break;
         case closeFrame: visibleWindow("TOTP")->close(); break;
       }
     }}});
@@ -136,12 +131,12 @@ TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {
   load(rfcEntries, 0);
   setTestClock(59);
   QObject owner;
-  closeWindowsAfterWaitLimit(&owner, {"TOTP"});
+  endIfStuck(&owner, {"TOTP"});
   std::string shown;
-  runSteps(&owner, {{codeWindowUp, [&shown] {
+  runSteps(&owner, {{whenUp("TOTP"), [&shown] {
     shown = currentEntry.name;
     press(Qt::Key_Escape);
   }}});
-  gui::doubleClickItem(listWindow, 1);
+  doubleClickItem(listWindow, 1);
   EXPECT_TRUE(waitFor([&] { return shown == "rfc" && visibleWindow("TOTP") == nullptr; }));
 }

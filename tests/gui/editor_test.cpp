@@ -1,13 +1,16 @@
 // The entry editor, driven by key presses and clicks into its controls.
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cstring>
 
-#include "gui/entry_window_support.h"
-#include "gui/support/gui_test_main.h"
 #include "commands/entry_commands.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
+#include "ui/entry_editor.h"
 
-using namespace entrytest;
+using namespace gui;
 
 namespace {
 constexpr char newTitle[] = "New entry";
@@ -62,7 +65,7 @@ void fill(HWND editor, const FieldTexts &fields) {
 
 const FieldTexts validFields = {{"work", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}};
 
-class EditorTest : public EntryWindowTest {
+class EditorTest : public MainWindowTest {
 protected:
   // The editor as New opens it, or as Modify opens it when initialName is given.
   void runEditor(std::function<void(HWND editor)> steps, const char *initialName = "") {
@@ -94,14 +97,14 @@ TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
     const LONG w = client.xRight, h = client.yTop;
     // Qt counts from the top: a control at (x, y) from the bottom has its top at h - y - height.
     auto expectAt = [h](HWND control, LONG x, LONG y, LONG width, LONG height) {
-      EXPECT_EQ(QRect(int(x), int(h - y - height), int(width), int(height)), widgetOf(control)->geometry());
+      EXPECT_EQ(QRect(int(x), int(h - y - height), int(width), int(height)), pmWidgetOf(control)->geometry());
     };
     for (int i = 0; i < 5; i++) {
       HWND field = WinWindowFromID(editor, fieldIds[i]);
       SCOPED_TRACE(fieldIds[i]);
       EXPECT_EQ(initial[i], textOf(field));
       expectAt(field, 135, h - 34 - 30 * i, i < 2 ? w - 145 : 100, 22);
-      auto *edit = qobject_cast<QLineEdit *>(widgetOf(field));
+      auto *edit = qobject_cast<QLineEdit *>(pmWidgetOf(field));
       ASSERT_NE(nullptr, edit);
       EXPECT_EQ(QLineEdit::Normal, edit->echoMode());  // the secret too is shown in clear
     }
@@ -111,7 +114,7 @@ TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
     expectAt(cancel, w / 2 + 6, 10, 80, 28);
     EXPECT_EQ("OK", textOf(ok));
     EXPECT_EQ("Cancel", textOf(cancel));
-    EXPECT_TRUE(qobject_cast<QPushButton *>(widgetOf(ok))->isDefault());
+    EXPECT_TRUE(qobject_cast<QPushButton *>(pmWidgetOf(ok))->isDefault());
     EXPECT_EQ(nameFieldId, focusedId(editor));
     press(Qt::Key_Escape);
   }, [] { press(Qt::Key_Insert); });
@@ -120,7 +123,7 @@ TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
 // Each label in black inside its rectangle left of its field, and nothing between the rows.
 TEST_F(EditorTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
   whileWindowOpen(newTitle, [](HWND editor) {
-    QImage image = widgetOf(editor)->grab().toImage();
+    QImage image = pmWidgetOf(editor)->grab().toImage();
     const int h = image.height();
     auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
     const QRgb background = image.pixel(3, 3);
@@ -220,14 +223,14 @@ TEST_F(EditorTest, EnterAndEscapeFromEveryControl) {
 TEST_F(EditorTest, ButtonsAndClosingTheWindow) {
   runEditor([](HWND editor) {
     fill(editor, validFields);
-    QTest::mouseClick(widgetOf(WinWindowFromID(editor, DID_OK)), Qt::LeftButton);
+    QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_OK)), Qt::LeftButton);
   });
   EXPECT_TRUE(closedAccepted());
   EXPECT_STREQ("work", entryForm.nameText);
 
   runEditor([](HWND editor) {
     fill(editor, validFields);
-    QTest::mouseClick(widgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton);
+    QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton);
   });
   EXPECT_FALSE(closedAccepted());
 
@@ -260,7 +263,7 @@ TEST_F(EditorTest, NameFieldDropsTypedNonNameCharactersButNotPastedOnes) {
       const char *text;
     } foreign[] = {{Qt::Key_Eacute, "\xC3\xA9"}, {Qt::Key(0x141), "\xC5\x81"}, {Qt::Key_Agrave, "\xC3\xA0"}};
     for (const auto &key : foreign) {
-      QTest::sendKeyEvent(QTest::Click, focusWidget(), key.key, QString::fromUtf8(key.text), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key.key, QString::fromUtf8(key.text), Qt::NoModifier);
       EXPECT_EQ("", textOf(name)) << key.text;
     }
     type("Ab9_-.");
@@ -365,7 +368,7 @@ TEST_F(EditorTest, ValidationReportsTheFirstFaultOrNormalisesTheForm) {
       press(Qt::Key_Return);
       if (c.message == nullptr) return;
       // Still open, the focus on the faulty field, every field as it was typed.
-      EXPECT_TRUE(windowFocused(newTitle));
+      EXPECT_TRUE(windowUp(newTitle));
       EXPECT_TRUE(waitFor([editor, &c] { return focusedId(editor) == c.focus; }));
       for (int i = 0; i < 5; i++)
         EXPECT_EQ(c.fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));

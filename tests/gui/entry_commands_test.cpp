@@ -5,15 +5,16 @@
 
 #include <cstring>
 
-#include "gui/entry_window_support.h"
-#include "gui/support/gui_test_main.h"
-#include "otp/base32.h"
 #include "commands/entry_commands.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
+#include "otp/base32.h"
 #include "store/rewrite.h"
+#include "ui/entry_editor.h"
 
 using enum RewriteResult;
 
-using namespace entrytest;
+using namespace gui;
 
 namespace {
 constexpr char newTitle[] = "New entry";
@@ -40,13 +41,7 @@ const std::string headerLine = "#KDF 0 not a header\r\n";
 const std::string handFileRewritten =
     head + alphaLine + invalidLine + betaLine + headerLine + gammaLine;
 
-bool allZero(const char *bytes, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (bytes[i] != 0) return false;
-  return true;
-}
-
-class EntryCommandsTest : public EntryWindowTest {
+class EntryCommandsTest : public MainWindowTest {
 public:
   // The file changed behind the program's back, after the last load.
   void append(const std::string &bytes) const {
@@ -267,7 +262,7 @@ TEST_F(EntryCommandsTest, CancelAndNoWriteNothingAndDoNotReload) {
          press(Qt::Key_Escape);
        }},
       {"Modify, Cancel clicked", Qt::Key_F2, editTitle,
-       [](HWND editor) { QTest::mouseClick(widgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton); }},
+       [](HWND editor) { QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton); }},
       {"Modify, Enter on Cancel", Qt::Key_F2, editTitle,
        [](HWND) {
          for (int i = 0; i < 6; i++) press(Qt::Key_Tab);

@@ -4,10 +4,10 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 
-#include "gui/app_window_support.h"
 #include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
 
-using namespace apptest;
+using namespace gui;
 
 namespace {
 
@@ -24,9 +24,9 @@ QListWidget *list() { return qobject_cast<QListWidget *>(pmWidgetOf(listWindow))
 
 // Steps with the File or Help menu open, reached as a user would, by its mnemonic.
 void withMenuOpen(Qt::Key mnemonic, const std::function<void(QMenu *)> &steps) {
-  press(mnemonic, Qt::AltModifier);
-  ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
-  steps(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+  QMenu *menu = openMenu(mnemonic);
+  ASSERT_NE(nullptr, menu);
+  steps(menu);
   if (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);
   ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 }
@@ -36,24 +36,6 @@ QAction *actionOf(QMenu *menu, const QString &prefix) {
     if (action->text().startsWith(prefix)) return action;
   return nullptr;
 }
-
-// Answers every message box with No (OK where there is none) while it lives, counting them.
-struct BoxAnswerer {
-  QObject owner;
-  int seen = 0;
-  QString lastText;
-  BoxAnswerer() { arm(); }
-  void arm() {
-    when(&owner, [] { return openMessageBox() != nullptr; }, [this] {
-      QMessageBox *box = openMessageBox();
-      seen++;
-      lastText = box->text();
-      QAbstractButton *button = box->button(QMessageBox::No);
-      (button != nullptr ? button : box->button(QMessageBox::Ok))->click();
-      arm();
-    });
-  }
-};
 
 // Closes every window with that title that opens while it lives, as its title bar's close
 // button would, counting them.
@@ -166,13 +148,14 @@ TEST_F(MainWindowTest, DelAndF2ActOnTheSelectionWhateverTheShiftState) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(QKeySequence(int(c.key) | int(c.modifiers)).toString().toStdString());
-    BoxAnswerer boxes;
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::No, &boxes);
     WindowCloser editors("Edit entry");
     load(entriesNamed({"first", "second"}), 1);
     press(c.key, c.modifiers);
-    ASSERT_TRUE(waitFor([&] { return boxes.seen + editors.seen == 1; }));
+    ASSERT_TRUE(waitFor([&] { return boxes.count + editors.seen == 1; }));
     if (c.asks) {
-      EXPECT_EQ(boxes.lastText, QString("Delete the entry \"second\"?"));
+      EXPECT_EQ(boxes.text, "Delete the entry \"second\"?");
     } else {
       EXPECT_EQ(editors.seen, 1);
     }
@@ -183,7 +166,7 @@ TEST_F(MainWindowTest, DelAndF2ActOnTheSelectionWhateverTheShiftState) {
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(c.key == Qt::Key_F2 ? modifyCommand : deleteCommand),
                MPFROM2SHORT(CMDSRC_MENU, FALSE));
     QTest::qWait(100);
-    EXPECT_EQ(boxes.seen + editors.seen, 1) << "nothing may happen without a selection";
+    EXPECT_EQ(boxes.count + editors.seen, 1) << "nothing may happen without a selection";
   }
 }
 
@@ -262,9 +245,10 @@ TEST_F(MainWindowTest, FileNewByMnemonicOpensTheEditor) {
 }
 
 TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsPlatform) {
-  BoxAnswerer boxes;
+  BoxSeen boxes;
+  answerBoxes(QMessageBox::No, &boxes);
   withMenuOpen(Qt::Key_H, [](QMenu *) { press(Qt::Key_A); });
-  ASSERT_TRUE(waitFor([&] { return boxes.seen == 1; }));
+  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
   const PmMessageBoxRecord &box = pmLastMessageBox();
   EXPECT_EQ(box.title, QString("About KAVRIN"));
   EXPECT_EQ(box.style, MB_OK | MB_INFORMATION | MB_MOVEABLE);

@@ -2,24 +2,19 @@
 // modal window is up, what closing and quitting end, and the error boxes.
 #include <QListWidget>
 
-#include "gui/app_window_support.h"
 #include "commands/save_error.h"
-#include "store/rewrite.h"
 #include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
+#include "store/rewrite.h"
 #include "ui/code_window.h"
 
 using enum RewriteResult;
 
-using namespace apptest;
+using namespace gui;
 
 namespace {
 
 constexpr char oneEntry[] = "first:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\r\nsecond:GEZDGNBVGY3TQOJQ\r\n";
-
-bool codeWindowUp() {
-  QWidget *window = visibleWindow("TOTP");
-  return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
-}
 
 SWP positionOf(HWND frame) {
   SWP position{};
@@ -46,14 +41,14 @@ TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
   const SWP main = positionOf(frame);
   ASSERT_EQ((std::vector<LONG>{main.x, main.y, main.cx, main.cy}), (std::vector<LONG>{100, 100, 320, 250}));
   QObject steps;
-  closeWindowsAfterWaitLimit(&steps, {"TOTP"});
+  endIfStuck(&steps, {"TOTP"});
   bool checked = false;
   int boxesBefore = pmLastMessageBox().count;
-  when(&steps, codeWindowUp, [&] {
+  when(&steps, whenUp("TOTP"), [&] {
     const SWP code = positionOf(WinQueryWindow(modalClient(), QW_PARENT));
     EXPECT_EQ((std::vector<LONG>{code.x, code.y, code.cx, code.cy}), (std::vector<LONG>{120, 145, 280, 160}));
     EXPECT_FALSE(WinIsWindowEnabled(frame));
-    gui::clickItem(listWindow, 1);
+    clickItem(listWindow, 1);
     QWidget *list = pmWidgetOf(listWindow);
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::keyClick(list, Qt::Key_F5);
@@ -63,7 +58,7 @@ TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
     press(Qt::Key_Escape);
   });
   press(Qt::Key_Return);
-  ASSERT_TRUE(waitFor([&] { return checked && !codeWindowUp(); }));
+  ASSERT_TRUE(waitFor([&] { return checked && !windowUp("TOTP"); }));
   EXPECT_TRUE(WinIsWindowEnabled(frame));
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
   EXPECT_TRUE(waitFor([] { return WinQueryFocus(HWND_DESKTOP) == listWindow; }));
@@ -73,14 +68,14 @@ TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
 TEST_F(MainWindowTest, ClosingTheModalWindowClosesOnlyIt) {
   load(oneEntry);
   QObject steps;
-  closeWindowsAfterWaitLimit(&steps, {"TOTP", "KAVRIN"});
+  endIfStuck(&steps, {"TOTP", "KAVRIN"});
   bool closed = false;
   bool quitByTest = false;
   when(&steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); }, [&] {
-    when(&steps, codeWindowUp, [&] { visibleWindow("TOTP")->close(); });  // as the title bar's close does
+    when(&steps, whenUp("TOTP"), [&] { visibleWindow("TOTP")->close(); });  // as the title bar's close does
     press(Qt::Key_Return);
-    closed = !codeWindowUp();
-    when(&steps, [] { return true; }, [&] {
+    closed = !windowUp("TOTP");
+    when(&steps, always, [&] {
       quitByTest = true;
       WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
     });
@@ -95,10 +90,10 @@ TEST_F(MainWindowTest, ClosingTheModalWindowClosesOnlyIt) {
 TEST_F(MainWindowTest, QuitWhileAModalWindowIsUpEndsBothLoops) {
   load(oneEntry);
   QObject steps;
-  closeWindowsAfterWaitLimit(&steps, {"TOTP", "KAVRIN"});
+  endIfStuck(&steps, {"TOTP", "KAVRIN"});
   bool modalReturned = false;
   when(&steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); }, [&] {
-    when(&steps, codeWindowUp, [&] { WinPostMsg(modalClient(), WM_QUIT, MPVOID, MPVOID); });
+    when(&steps, whenUp("TOTP"), [&] { WinPostMsg(modalClient(), WM_QUIT, MPVOID, MPVOID); });
     press(Qt::Key_Return);
     modalReturned = true;
   });
@@ -109,10 +104,9 @@ TEST_F(MainWindowTest, QuitWhileAModalWindowIsUpEndsBothLoops) {
 }
 
 TEST_F(MainWindowTest, ErrorBoxIsTitledKavrinWithTheErrorIcon) {
-  QObject steps;
-  when(&steps, [] { return openMessageBox() != nullptr; }, [] {
-    EXPECT_EQ(openMessageBox()->icon(), QMessageBox::Critical);
-    openMessageBox()->button(QMessageBox::Ok)->click();
+  whenMessageBoxShows([](QMessageBox *box) {
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    box->button(QMessageBox::Ok)->click();
   });
   showError(client, "Something \"quoted\" went wrong.");
   const PmMessageBoxRecord &box = pmLastMessageBox();
@@ -126,13 +120,12 @@ TEST_F(MainWindowTest, ErrorBoxIsTitledKavrinWithTheErrorIcon) {
 TEST_F(MainWindowTest, ErrorAndFocusSendsTheFocusToTheFieldAtFault) {
   load(oneEntry);
   QObject owner;
-  closeWindowsAfterWaitLimit(&owner, {"TOTP"});
+  endIfStuck(&owner, {"TOTP"});
   bool done = false;
-  runSteps(&owner, {{codeWindowUp, [&] {
+  runSteps(&owner, {{whenUp("TOTP"), [&] {
     const HWND dialog = modalClient();
     const HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
-    // The key goes to the box itself: under load the focus may not have reached it yet.
-    when(&owner, [] { return openMessageBox() != nullptr; }, [] { QTest::keyClick(openMessageBox(), Qt::Key_Return); });
+    pressKeyInNextMessageBox(Qt::Key_Return);
     showErrorAndFocus(dialog, DID_CANCEL, "Wrong.");
     EXPECT_EQ(pmLastMessageBox().text, QString("Wrong."));
     EXPECT_EQ(pmLastMessageBox().style, MB_OK | MB_ERROR | MB_MOVEABLE);
@@ -154,8 +147,7 @@ TEST_F(MainWindowTest, SaveErrorShowsTheResultsMessageAndNothingForOk) {
       {RewriteResult(-99), "Could not write the file."},
   };
   for (const auto &c : cases) {
-    QObject steps;
-    when(&steps, [] { return openMessageBox() != nullptr; }, [] { QTest::keyClick(openMessageBox(), Qt::Key_Return); });
+    pressKeyInNextMessageBox(Qt::Key_Return);
     const int before = pmLastMessageBox().count;
     showSaveError(client, c.result);
     if (c.text == nullptr) {

@@ -1,15 +1,13 @@
 // The commands that seal, run through the windows while the system gives no random bytes: a
 // password change and the save of an entry under a master key each say why in a message box
 // and write nothing; the key state stays as it was.
-#include <QMenu>
-
-#include "gui/password_support.h"
-#include "support/gui_test_main.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/password_support.h"
 #include "ui/entry_editor.h"
 #include "vault/system_random.h"
 #include "commands/unlock.h"
 
-using namespace passwordtest;
+using namespace gui;
 
 namespace {
 
@@ -22,18 +20,6 @@ const Bytes hello = {'H', 'e', 'l', 'l', 'o', '!', 0xDE, 0xAD, 0xBE, 0xEF};  // 
 
 bool noRandomBytes(uint8_t *, size_t) { return false; }
 
-struct KeySnapshot {
-  Key key;
-  Bytes salt;
-  uint32_t iterations;
-  int enabled;
-  bool operator==(const KeySnapshot &) const = default;
-};
-KeySnapshot keySnapshot() {
-  return {currentKey(), Bytes(keyState.kdfSalt, keyState.kdfSalt + 16), keyState.kdfIterations,
-          keyState.encryptionEnabled};
-}
-
 class NoRandomSourceTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -45,8 +31,6 @@ class NoRandomSourceTest : public MainWindowTest {
     keyState = {};
     MainWindowTest::TearDown();
   }
-
-  std::string read() const { return readBytes(dir + "/totp.txt"); }
 
   // A file under a master password, unlocked as start-up leaves it.
   std::string unlocked() {
@@ -71,13 +55,6 @@ class NoRandomSourceTest : public MainWindowTest {
     return said;
   }
 };
-
-// File > Password, picked by its mnemonics as a user would.
-void pickPasswordCommand() {
-  press(Qt::Key_F, Qt::AltModifier);
-  ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
-  press(Qt::Key_P);
-}
 
 // With no entries nothing is sealed, so only the salt can fail: it must not stay the old one.
 TEST_F(NoRandomSourceTest, PasswordChangeSaysWhyAndChangesNothing) {
@@ -120,16 +97,16 @@ TEST_F(NoRandomSourceTest, SealedSaveSaysWhyAndWritesNothing) {
   } cases[] = {
       {"New", Qt::Key_Insert, "New entry",
        [] {
-         gui::typeText("fresh");
-         gui::pressKey(Qt::Key_Tab);
-         gui::typeText("GEZDGNBVGY3TQOJQ");
+         type("fresh");
+         press(Qt::Key_Tab);
+         type("GEZDGNBVGY3TQOJQ");
        }},
       // A secret left as shown keeps its sealed field and needs no nonce: this one changes.
       {"Modify", Qt::Key_F2, "Edit entry",
        [] {
-         gui::pressKey(Qt::Key_Tab);
-         gui::pressKey(Qt::Key_A, Qt::ControlModifier);
-         gui::typeText("GEZDGNBVGY3TQOJQ");
+         press(Qt::Key_Tab);
+         press(Qt::Key_A, Qt::ControlModifier);
+         type("GEZDGNBVGY3TQOJQ");
        }},
   };
   for (const auto &c : cases) {
@@ -140,7 +117,7 @@ TEST_F(NoRandomSourceTest, SealedSaveSaysWhyAndWritesNothing) {
     randomSource = noRandomBytes;
     const std::string said = runAnswering({{whenUp(c.title), [&c] {
                                               c.typing();
-                                              gui::pressKey(Qt::Key_Return);
+                                              press(Qt::Key_Return);
                                             }}},
                                           [&c] { press(c.key); });
     randomSource = readSystemRandom;

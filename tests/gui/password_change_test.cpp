@@ -2,16 +2,15 @@
 // the entry file and opened again with an independent PBKDF2 and ChaCha20.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <QMenu>
 
 #include <set>
 
-#include "gui/password_support.h"
-#include "support/gui_test_main.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/password_support.h"
 #include "store/text_line.h"
 #include "commands/unlock.h"
 
-using namespace passwordtest;
+using namespace gui;
 
 namespace {
 
@@ -78,29 +77,11 @@ Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected
   return salt;
 }
 
-struct KeySnapshot {
-  Key key;
-  Bytes salt;
-  uint32_t iterations;
-  int enabled;
-  bool operator==(const KeySnapshot &) const = default;
-};
-KeySnapshot keySnapshot() {
-  return {currentKey(), Bytes(keyState.kdfSalt, keyState.kdfSalt + 16), keyState.kdfIterations, keyState.encryptionEnabled};
-}
-
 QWidget *mainWindow() { return pmWidgetOf(pmFrameOf(listWindow)); }
 
 bool mainWindowReady() {
   QWidget *focus = QApplication::focusWidget();
   return mainWindow() != nullptr && focus != nullptr && mainWindow()->isAncestorOf(focus) && openMessageBox() == nullptr;
-}
-
-// File > Password, picked by its mnemonics as a user would.
-void pickPasswordCommand() {
-  press(Qt::Key_F, Qt::AltModifier);
-  ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
-  press(Qt::Key_P);
 }
 
 class PasswordChangeTest : public MainWindowTest {
@@ -122,15 +103,6 @@ class PasswordChangeTest : public MainWindowTest {
     ASSERT_EQ(1, readKdfHeader());
     deriveMasterKey(password);
     load(file, index);
-  }
-
-  std::string read() const { return readBytes(dir + "/totp.txt"); }
-
-  // Each case of a table starts, as each test does, with the focus in the list.
-  void focusList() {
-    WinSetActiveWindow(HWND_DESKTOP, frame);
-    WinSetFocus(HWND_DESKTOP, listWindow);
-    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() == pmWidgetOf(listWindow); }));
   }
 };
 
@@ -157,7 +129,7 @@ TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) 
   const std::vector<uint32_t> codes = codesOfTable();
   const std::string status = statusText;
   ASSERT_EQ(4, entryTable.count);
-  const int boxes = gui::lastMessageBox().count;
+  const int boxes = lastMessageBox().count;
 
   changeTo(newPassword);
 
@@ -175,7 +147,7 @@ TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) 
   EXPECT_EQ(2, selectedIndex());
   EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
   EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
-  EXPECT_EQ(boxes, gui::lastMessageBox().count) << "no message";
+  EXPECT_EQ(boxes, lastMessageBox().count) << "no message";
   EXPECT_FALSE(std::filesystem::exists(dir + "/totp.$$$"));
   // Loaded again: the table knows the lines as they now are.
   const std::vector<std::string> lines = crlfLines(read());
@@ -317,8 +289,8 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
            }},
       });
       EXPECT_TRUE(restoredFirst) << "the old key state is back before the message";
-      EXPECT_EQ(c.message, gui::lastMessageBox().text.toStdString());
-      EXPECT_EQ("KAVRIN", gui::lastMessageBox().title.toStdString());
+      EXPECT_EQ(c.message, lastMessageBox().text.toStdString());
+      EXPECT_EQ("KAVRIN", lastMessageBox().title.toStdString());
       EXPECT_TRUE(keySnapshot() == before);
       EXPECT_EQ(spoilt, read()) << "the file is unchanged";
       EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
@@ -350,9 +322,9 @@ TEST_F(PasswordChangeTest, CancelChangesNothingAndDoesNotReload) {
     write(file + "added:MFRGG\r\n");
     const KeySnapshot before = keySnapshot();
     runCommand({{whenUp(newTitle), [&w] {
-      gui::typeText("typed");
-      gui::pressKey(Qt::Key_Tab);
-      gui::typeText("typed");
+      type("typed");
+      press(Qt::Key_Tab);
+      type("typed");
       w.cancel();
     }}});
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), listItems());
@@ -416,26 +388,26 @@ TEST_F(PasswordChangeTest, ACurrentPasswordOtherThanTheOneAtStartChangesNothing)
     unlocked(file, c.atStart, 1);
     write(file + "added:MFRGG\r\n");  // by another program: a reload would list it
     const KeySnapshot before = keySnapshot();
-    const int boxes = gui::lastMessageBox().count;
+    const int boxes = lastMessageBox().count;
     bool newAsked = false;
     QObject watcher;
     when(&watcher, whenUp(newTitle), [&newAsked] {
       newAsked = true;
-      gui::pressKey(Qt::Key_Escape);
+      press(Qt::Key_Escape);
     });
     std::vector<Step> steps = {{whenUp(currentTitle), [&c] {
                                   if (c.typed != nullptr) enterPassword(c.typed);
-                                  else gui::pressKey(Qt::Key_Escape);
+                                  else press(Qt::Key_Escape);
                                 }}};
     if (c.typed != nullptr)
       steps.push_back({[] { return openMessageBox() != nullptr; }, [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
     runCommand(std::move(steps));
     if (c.typed != nullptr) {
-      EXPECT_EQ(boxes + 1, gui::lastMessageBox().count);
-      EXPECT_EQ(differsMessage, gui::lastMessageBox().text.toStdString());
-      EXPECT_EQ("KAVRIN", gui::lastMessageBox().title.toStdString());
+      EXPECT_EQ(boxes + 1, lastMessageBox().count);
+      EXPECT_EQ(differsMessage, lastMessageBox().text.toStdString());
+      EXPECT_EQ("KAVRIN", lastMessageBox().title.toStdString());
     } else {
-      EXPECT_EQ(boxes, gui::lastMessageBox().count) << "no message";
+      EXPECT_EQ(boxes, lastMessageBox().count) << "no message";
     }
     EXPECT_FALSE(newAsked);
     EXPECT_EQ(file + "added:MFRGG\r\n", read()) << "the file keeps its bytes";
@@ -505,7 +477,7 @@ TEST_F(EntryFileTest, SealedLinesOutsideTheTableStayReadableAfterAChange) {
   ASSERT_EQ(1, readKdfHeader());
   deriveMasterKey(newPassword);
   EXPECT_EQ(keyAfterChange, currentKey());
-  expectRewritten(readBytes(dataFilePath), after, newPassword);
+  expectRewritten(read(), after, newPassword);
   loadEntries();
   ASSERT_EQ(100, entryTable.count);
   for (int i = 0; i < 100; i++) {

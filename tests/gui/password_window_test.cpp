@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "gui/password_support.h"
-#include "support/gui_test_main.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/password_support.h"
 
-using namespace passwordtest;
+using namespace gui;
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(PasswordWindowTest, EachModeOpensTitledSizedAndLaidOut) {
         EXPECT_EQ(b.isDefault, qobject_cast<QPushButton *>(pmWidgetOf(control(b.id)))->isDefault());
       }
       EXPECT_EQ(passwordFieldId, focusedId());
-      gui::pressKey(Qt::Key_Escape);
+      press(Qt::Key_Escape);
     });
     EXPECT_EQ(0, result);
   }
@@ -117,7 +117,7 @@ TEST_F(PasswordWindowTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
         painter.end();
         EXPECT_EQ(expected, image.copy(band));
       }
-      gui::pressKey(Qt::Key_Escape);
+      press(Qt::Key_Escape);
     });
   }
 }
@@ -126,13 +126,13 @@ TEST_F(PasswordWindowTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
 TEST_F(PasswordWindowTest, FieldsTakeAtMost63Characters) {
   const std::string limit(63, 'p');
   int result = run(twice, [&limit] {
-    gui::typeText(std::string(70, 'p').c_str());
+    type(std::string(70, 'p').c_str());
     EXPECT_EQ(limit, textOf(control(passwordFieldId)));
-    gui::pressKey(Qt::Key_Tab);
+    press(Qt::Key_Tab);
     QApplication::clipboard()->setText(QString(70, QChar('p')));
-    gui::pressKey(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(limit, textOf(control(repeatFieldId)));
-    gui::pressKey(Qt::Key_Return);
+    press(Qt::Key_Return);
   });
   EXPECT_EQ(1, result);
   EXPECT_EQ(limit, std::string(passwordText));
@@ -152,21 +152,21 @@ TEST_F(PasswordWindowTest, TabCyclesTheControlsOfEachModeBothWays) {
     SCOPED_TRACE(c.mode.title);
     run(c.mode, [&c] {
       for (ULONG id : c.forwards) {
-        gui::pressKey(Qt::Key_Tab);
+        press(Qt::Key_Tab);
         EXPECT_EQ(id, focusedId());
       }
       // Backwards from field 111 wraps to Cancel, by Shift+Tab and by Backtab alike.
-      gui::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+      press(Qt::Key_Tab, Qt::ShiftModifier);
       EXPECT_EQ(DID_CANCEL, focusedId());
-      gui::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+      press(Qt::Key_Backtab, Qt::ShiftModifier);
       EXPECT_EQ(DID_OK, focusedId());
       tabTo(passwordFieldId);
-      gui::pressKey(Qt::Key_Backtab);
+      press(Qt::Key_Backtab);
       EXPECT_EQ(DID_CANCEL, focusedId());
       // The client itself passes the focus on to the password field.
       WinSetFocus(HWND_DESKTOP, modalClient());
       EXPECT_EQ(passwordFieldId, focusedId());
-      gui::pressKey(Qt::Key_Escape);
+      press(Qt::Key_Escape);
     });
   }
 }
@@ -190,14 +190,14 @@ TEST_F(PasswordWindowTest, EnterConfirmsExceptOnCancelAndEscapeCancels) {
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.mode.title) + ", focus " + std::to_string(c.focus) + ", key " + std::to_string(c.key));
     int result = run(c.mode, [&c] {
-      gui::typeText("open sesame");
+      type("open sesame");
       if (c.mode.twice) {
-        gui::pressKey(Qt::Key_Tab);
-        gui::typeText("open sesame");
+        press(Qt::Key_Tab);
+        type("open sesame");
       }
       tabTo(c.focus);
-      if (c.key == Qt::Key_Enter) gui::pressKeypadEnter();
-      else gui::pressKey(c.key);
+      if (c.key == Qt::Key_Enter) pressKeypadEnter();
+      else press(c.key);
     });
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.result == 1, passwordAccepted);
@@ -212,20 +212,20 @@ TEST_F(PasswordWindowTest, ButtonsAndClosingTheWindow) {
     std::function<void()> act;
     int result;
   } cases[] = {
-      {"OK", [] { gui::click(control(DID_OK)); }, 1},
-      {"Cancel", [] { gui::click(control(DID_CANCEL)); }, 0},
+      {"OK", [] { click(control(DID_OK)); }, 1},
+      {"Cancel", [] { click(control(DID_CANCEL)); }, 0},
       {"close", [] { visibleWindow(newTitle)->close(); }, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.way);
     int result = run(twice, [&c] {
-      gui::typeText("abc");
-      gui::pressKey(Qt::Key_Tab);
-      gui::typeText("abc");
+      type("abc");
+      press(Qt::Key_Tab);
+      type("abc");
       c.act();
     });
     EXPECT_EQ(c.result, result);
-    gui::dispatchQueued();
+    dispatchQueued();
     EXPECT_NE(nullptr, pmWindow(frame)) << "the main window lives on";
     EXPECT_TRUE(WinIsWindowEnabled(frame));
   }
@@ -253,21 +253,21 @@ TEST_F(PasswordWindowTest, ValidationMessagesFocusTheFieldAndKeepTheWindowOpen) 
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.mode.title) + " [" + c.password + "]");
-    const int boxesBefore = gui::lastMessageBox().count;
+    const int boxesBefore = lastMessageBox().count;
     bool boxSeen = false;
     std::vector<Step> steps = {{whenUp(c.mode.title), [&c] {
-      gui::typeText(c.password);
+      type(c.password);
       if (c.mode.twice) {
-        gui::pressKey(Qt::Key_Tab);
-        gui::typeText(c.repeat);
+        press(Qt::Key_Tab);
+        type(c.repeat);
       }
       tabTo(DID_OK);  // confirmed from neither field, so the focus has to move
-      gui::pressKey(Qt::Key_Return);
+      press(Qt::Key_Return);
     }}};
     if (c.message != nullptr) {
       steps.push_back({[] { return openMessageBox() != nullptr; }, [&boxSeen] {
         boxSeen = true;
-        const PmMessageBoxRecord &box = gui::lastMessageBox();
+        const PmMessageBoxRecord &box = lastMessageBox();
         EXPECT_EQ("KAVRIN", box.title.toStdString());
         EXPECT_EQ(MB_OK | MB_ERROR | MB_MOVEABLE, box.style);
         EXPECT_EQ(QMessageBox::Critical, openMessageBox()->icon());
@@ -279,17 +279,17 @@ TEST_F(PasswordWindowTest, ValidationMessagesFocusTheFieldAndKeepTheWindowOpen) 
         if (c.mode.twice) {
           EXPECT_EQ(c.repeat, textOf(control(repeatFieldId)));
         }
-        gui::pressKey(Qt::Key_Escape);
+        press(Qt::Key_Escape);
       }});
     }
     int result = run(c.mode, steps);
     if (c.message != nullptr) {
       EXPECT_TRUE(boxSeen);
-      EXPECT_EQ(boxesBefore + 1, gui::lastMessageBox().count);
-      EXPECT_EQ(c.message, gui::lastMessageBox().text.toStdString());
+      EXPECT_EQ(boxesBefore + 1, lastMessageBox().count);
+      EXPECT_EQ(c.message, lastMessageBox().text.toStdString());
       EXPECT_EQ(0, result);
     } else {
-      EXPECT_EQ(boxesBefore, gui::lastMessageBox().count) << "no message";
+      EXPECT_EQ(boxesBefore, lastMessageBox().count) << "no message";
       EXPECT_EQ(1, result);
       EXPECT_EQ(c.password, std::string(passwordText));
     }
@@ -317,12 +317,12 @@ TEST_F(PasswordWindowTest, BuffersAreWipedBeforeEachRunAndTheRepeatAfter) {
          }},
         {whenUp(newTitle), [accept] {
            if (!accept) {
-             gui::pressKey(Qt::Key_Escape);
+             press(Qt::Key_Escape);
              return;
            }
-           gui::pressKey(Qt::Key_A, Qt::ControlModifier);
-           gui::typeText("first");
-           gui::pressKey(Qt::Key_Return);
+           press(Qt::Key_A, Qt::ControlModifier);
+           type("first");
+           press(Qt::Key_Return);
          }},
     });
     EXPECT_EQ(accept ? 1 : 0, result);

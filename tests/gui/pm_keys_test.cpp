@@ -126,7 +126,7 @@ TEST_F(KeysTest, KeysTheControlDoesNotUseReachTheOwnerAsWmChar) {
       if (enterInList || deleteInField) continue;  // tested below
       SCOPED_TRACE(std::string(k.name) + " in the " + control.name);
       focus(control.hwnd);
-      gui::pressKey(k.key, k.modifiers);
+      gui::press(k.key, k.modifiers);
       const std::vector<gui::LoggedMessage> chars = charsAtClient();
       ASSERT_EQ(chars.size(), 1u);
       const USHORT flags = SHORT1FROMMP(chars[0].mp1);
@@ -142,8 +142,8 @@ TEST_F(KeysTest, KeysTheControlDoesNotUseReachTheOwnerAsWmChar) {
 
 TEST_F(KeysTest, TheClientItselfGetsItsKeysWhenItHasTheFocus) {
   focus(client);
-  gui::pressKey(Qt::Key_Tab);
-  gui::pressKey(Qt::Key_A);
+  gui::press(Qt::Key_Tab);
+  gui::press(Qt::Key_A);
   const std::vector<gui::LoggedMessage> chars = charsAtClient();
   ASSERT_EQ(chars.size(), 2u);
   EXPECT_EQ(SHORT2FROMMP(chars[0].mp2), VK_TAB);
@@ -154,14 +154,14 @@ TEST_F(KeysTest, TheClientItselfGetsItsKeysWhenItHasTheFocus) {
 
 TEST_F(KeysTest, AButtonPassesOnCharactersAndClicksOnSpace) {
   focus(button);
-  gui::pressKey(Qt::Key_X);
+  gui::press(Qt::Key_X);
   const std::vector<gui::LoggedMessage> chars = charsAtClient();
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(SHORT1FROMMP(chars[0].mp1) & KC_CHAR, KC_CHAR);
   EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), 'x');
 
   messageLog().clear();
-  gui::pressKey(Qt::Key_Space);
+  gui::press(Qt::Key_Space);
   gui::dispatchQueued();
   EXPECT_TRUE(charsAtClient().empty());
   const std::vector<gui::LoggedMessage> commands = messageLog().of(WM_COMMAND);
@@ -182,15 +182,15 @@ TEST_F(KeysTest, AClickOnAButtonPostsWmCommandToItsOwner) {
 
 TEST_F(KeysTest, AnEntryFieldKeepsTypingAndEditingKeys) {
   focus(field);
-  gui::typeText("abc d");
+  gui::type("abc d");
   EXPECT_EQ(fieldText(), QStringLiteral("abc d"));
-  gui::pressKey(Qt::Key_Home);
-  gui::pressKey(Qt::Key_Delete);
+  gui::press(Qt::Key_Home);
+  gui::press(Qt::Key_Delete);
   EXPECT_EQ(fieldText(), QStringLiteral("bc d"));
-  gui::pressKey(Qt::Key_End);
-  gui::pressKey(Qt::Key_Backspace);
-  gui::pressKey(Qt::Key_Left);
-  gui::pressKey(Qt::Key_Backspace);
+  gui::press(Qt::Key_End);
+  gui::press(Qt::Key_Backspace);
+  gui::press(Qt::Key_Left);
+  gui::press(Qt::Key_Backspace);
   EXPECT_EQ(fieldText(), QStringLiteral("b "));
   EXPECT_TRUE(charsAtClient().empty());
 }
@@ -203,7 +203,7 @@ TEST_F(KeysTest, AListBoxKeepsItsMovingKeys) {
   };
   const Move moves[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}};
   for (const Move &m : moves) {
-    gui::pressKey(m.key);
+    gui::press(m.key);
     EXPECT_EQ(selection(), m.selected);
   }
   EXPECT_TRUE(charsAtClient().empty());
@@ -218,11 +218,11 @@ TEST_F(KeysTest, TheListBoxReportsEnterOnEnterAndDoubleClickOnly) {
     int enters;
   };
   const Case cases[] = {
-      {"Enter", [] { gui::pressKey(Qt::Key_Return); }, 1},
+      {"Enter", [] { gui::press(Qt::Key_Return); }, 1},
       {"keypad Enter", [] { gui::pressKeypadEnter(); }, 1},
       {"double click", [this] { gui::doubleClickItem(list, 1); }, 1},
       {"single click", [this] { gui::clickItem(list, 2); }, 0},
-      {"arrow", [] { gui::pressKey(Qt::Key_Down); }, 0},
+      {"arrow", [] { gui::press(Qt::Key_Down); }, 0},
       {"selection by message", [this] { WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE)); }, 0},
   };
   for (const Case &c : cases) {
@@ -249,9 +249,9 @@ TEST_F(KeysTest, ASubclassProcedureSeesKeysFirst) {
   });
   ASSERT_NE(former, nullptr);
   focus(field);
-  gui::typeText("a1b2 c");
+  gui::type("a1b2 c");
   EXPECT_EQ(fieldText(), QStringLiteral("ab c"));
-  gui::pressKey(Qt::Key_Tab);
+  gui::press(Qt::Key_Tab);
   const std::vector<gui::LoggedMessage> chars = charsAtClient();
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(SHORT2FROMMP(chars[0].mp2), VK_TAB);
@@ -264,8 +264,8 @@ TEST_F(KeysTest, ADisabledFrameRefusesKeysAndClicksButNotTimersOrPainting) {
   EXPECT_EQ(WinIsWindowEnabled(frame), FALSE);
   WinStartTimer(1, client, 1, 10);
 
-  gui::pressKey(Qt::Key_F2);
-  gui::pressKey(Qt::Key_Return);
+  gui::press(Qt::Key_F2);
+  gui::press(Qt::Key_Return);
   gui::doubleClickItem(list, 1);
   gui::click(button);
   pmWidgetOf(frame)->close();
@@ -279,7 +279,7 @@ TEST_F(KeysTest, ADisabledFrameRefusesKeysAndClicksButNotTimersOrPainting) {
 
   WinEnableWindow(frame, TRUE);
   messageLog().clear();
-  gui::pressKey(Qt::Key_F2);
+  gui::press(Qt::Key_F2);
   EXPECT_EQ(charsAtClient().size(), 1u);
 }
 

@@ -131,8 +131,8 @@ TEST_F(MenuTest, TheKeyLabelIsDrawnAtTheRightEdge) {
 // The key labels are labels only: the keys come to the window as WM_CHAR.
 TEST_F(MenuTest, PressingAKeyLabelsKeyRunsNoItem) {
   WinSetFocus(HWND_DESKTOP, client);
-  gui::pressKey(Qt::Key_Insert);
-  gui::pressKey(Qt::Key_M, Qt::ControlModifier);
+  gui::press(Qt::Key_Insert);
+  gui::press(Qt::Key_M, Qt::ControlModifier);
   gui::dispatchQueued();
   EXPECT_TRUE(commandsAtClient().empty());
   bool insertArrived = false, controlMArrived = false;

@@ -87,8 +87,8 @@ class ModalTest : public gui::RecordingTest {
 };
 
 TEST_F(ModalTest, EnterInTheListRunsAModalWindowThatEscEnds) {
-  whileModal([] { gui::pressKey(Qt::Key_Escape); });
-  gui::pressKey(Qt::Key_Return);  // returns once the modal window has ended
+  whileModal([] { gui::press(Qt::Key_Escape); });
+  gui::press(Qt::Key_Return);  // returns once the modal window has ended
   EXPECT_EQ(modalRuns, 1);
   EXPECT_TRUE(inside.active);
   EXPECT_TRUE(inside.focusOnButton);
@@ -109,7 +109,7 @@ TEST_F(ModalTest, ADoubleClickRunsAModalWindowThatItsButtonEnds) {
   EXPECT_EQ(gui::focusWindow(), list);
   // The main window takes input again.
   messageLog().clear();
-  gui::pressKey(Qt::Key_F5);
+  gui::press(Qt::Key_F5);
   EXPECT_EQ(messageLog().count(WM_CHAR), 1);
 }
 
@@ -124,14 +124,14 @@ TEST_F(ModalTest, ActivatingTheDisabledMainWindowBringsTheModalWindowForward) {
     modalDone = true;
     WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
   });
-  gui::pressKey(Qt::Key_Return);
+  gui::press(Qt::Key_Return);
   EXPECT_TRUE(cameBack);
   EXPECT_EQ(gui::focusWindow(), list);
 }
 
 TEST_F(ModalTest, AQuitDuringTheModalWindowEndsItAndTheMainLoop) {
   whileModal([this] { WinPostMsg(mainClient, WM_QUIT, MPVOID, MPVOID); });
-  gui::pressKey(Qt::Key_Return);
+  gui::press(Qt::Key_Return);
   QMSG message;
   EXPECT_EQ(WinGetMsg(1, &message, NULLHANDLE, 0, 0), FALSE);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), mainFrame);

@@ -150,8 +150,8 @@ TEST_F(WindowTest, TypedTextReadsBackAsUtf8CutWithoutSplittingACharacter) {
   showFrame(frame);
   const HWND field = control(client, WC_ENTRYFIELD, "caf\xE9", ES_MARGIN, 101);
   WinSetFocus(HWND_DESKTOP, field);
-  gui::pressKey(Qt::Key_End);
-  gui::typeText("\xC3\xA9");  // typed é
+  gui::press(Qt::Key_End);
+  gui::type("\xC3\xA9");  // typed é
   char buffer[64];
   WinQueryWindowText(field, sizeof buffer, buffer);
   EXPECT_STREQ(buffer, "caf\xC3\xA9\xC3\xA9");  // changed, so all of it UTF-8
@@ -182,11 +182,11 @@ TEST_F(WindowTest, AnEntryFieldTakesNoMoreThanItsTextLimitTypedOrPasted) {
   auto *edit = static_cast<QLineEdit *>(pmWidgetOf(field));
   EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
   WinSetFocus(HWND_DESKTOP, field);
-  gui::typeText("abcdefg");
+  gui::type("abcdefg");
   EXPECT_EQ(edit->text(), QStringLiteral("abcde"));
   edit->clear();
   QGuiApplication::clipboard()->setText(QStringLiteral("0123456789"));
-  gui::pressKey(Qt::Key_V, Qt::ControlModifier);
+  gui::press(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), QStringLiteral("01234"));
 }
 
@@ -227,13 +227,13 @@ TEST_F(WindowTest, AnEntryFieldsLimitCountsTheBytesItsTextReadsBackAs) {
     WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(c.limit), MPVOID);
     auto *edit = static_cast<QLineEdit *>(pmWidgetOf(field));
     WinSetFocus(HWND_DESKTOP, field);
-    gui::pressKey(Qt::Key_Home);
-    for (int i = 0; i < c.cursor; i++) gui::pressKey(Qt::Key_Right);
+    gui::press(Qt::Key_Home);
+    for (int i = 0; i < c.cursor; i++) gui::press(Qt::Key_Right);
     if (c.put == Put::type) {
-      gui::typeText(c.input);
+      gui::type(c.input);
     } else if (c.put == Put::paste) {
       QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
-      gui::pressKey(Qt::Key_V, Qt::ControlModifier);
+      gui::press(Qt::Key_V, Qt::ControlModifier);
     } else {
       WinSetWindowText(field, c.input);
     }

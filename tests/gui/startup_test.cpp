@@ -1,9 +1,9 @@
 // Start-up and shutdown: the path from the command line, the order of the steps, the loop
 // that ends on Quit or on closing the window, and the master key wiped at the end.
-#include "gui/app_window_support.h"
 #include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
 
-using namespace apptest;
+using namespace gui;
 
 namespace {
 
@@ -11,18 +11,7 @@ constexpr char twoEntries[] = "second:GEZDGNBVGY3TQOJQ\r\nfirst:GEZDGNBVGY3TQOJQ
 // A key-derivation header (few iterations, to stay quick) asks for the master password.
 constexpr char lockedFile[] = "#KDF 1000 AAAAAAAAAAAAAAAAAAAAAAAAAA\r\nplain:GEZDGNBVGY3TQOJQ\r\n";
 
-bool mainWindowReady() {
-  QWidget *window = visibleWindow("KAVRIN");
-  return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
-}
-
 HWND mainFrame() { return pmHandleOf(visibleWindow("KAVRIN")); }
-
-bool keyIsZero() {
-  for (uint8_t byte : keyState.masterKey)
-    if (byte != 0) return false;
-  return true;
-}
 
 // The program as main runs it, on the test's file.
 int runOn(const std::string &path) {
@@ -68,33 +57,23 @@ TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
 // opened, no password is asked even though the file named has a header, and an edit says why
 // and writes nothing anywhere.
 TEST_F(EntryFileTest, PathTooLongIsRefusedAndNothingIsWritten) {
-  // Directories whose names make the path of a real file 300 characters long.
-  std::string path = dir;
-  while (path.size() < 300 - 12) {
-    path += "/" + std::string(std::min<size_t>(60, 300 - 12 - path.size() - 1), 'd');
-    std::filesystem::create_directory(path);
-  }
-  path += "/totp.txt";
-  path += std::string(300 - path.size(), 'x');
+  const std::string path = storetest::pathOf300Characters(dir);
   { std::ofstream(path, std::ios::binary) << lockedFile; }
   const std::string cut = path.substr(0, 259);
   const QString titled = QString::fromStdString("KAVRIN - Cannot open " + cut.substr(0, 70));
-  auto ready = [titled] {
-    QWidget *window = visibleWindow(titled);
-    return window != nullptr && QApplication::focusWidget() != nullptr && window->isAncestorOf(QApplication::focusWidget());
-  };
+  const auto ready = whenUp(titled);
   QObject owner;
-  closeWindowsAfterWaitLimit(&owner, {"Master password", "New entry", titled, "TOTP"});
+  endIfStuck(&owner, {"Master password", "New entry", titled, "TOTP"});
   std::string title, message;
   runSteps(&owner, {
       {ready, [&] {
          title = textOf(pmHandleOf(visibleWindow(titled)));
          press(Qt::Key_Insert);
        }},
-      {[] { return visibleWindow("New entry") != nullptr && QApplication::focusWidget() != nullptr; }, [] {
-         QTest::keyClicks(QApplication::focusWidget(), "n");
+      {whenUp("New entry"), [] {
+         type("n");
          press(Qt::Key_Tab);
-         QTest::keyClicks(QApplication::focusWidget(), "MZXW6YTB");
+         type("MZXW6YTB");
          press(Qt::Key_Return);
        }},
       {[] { return openMessageBox() != nullptr; }, [&] {
@@ -149,8 +128,7 @@ TEST_F(EntryFileTest, StepsShowTheWindowBeforeLoading) {
 TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
   const struct { const char *way; std::function<void()> leave; } cases[] = {
       {"File Quit", [] {
-         press(Qt::Key_F, Qt::AltModifier);
-         ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+         ASSERT_NE(nullptr, openMenu(Qt::Key_F));
          press(Qt::Key_Q);
        }},
       {"close", [] { pmWidgetOf(mainFrame())->close(); }},
@@ -160,9 +138,9 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
     write(twoEntries);
     memset(keyState.masterKey, 0xA5, sizeof keyState.masterKey);
     QObject owner;
-    closeWindowsAfterWaitLimit(&owner, {"KAVRIN"});
+    endIfStuck(&owner, {"KAVRIN"});
     bool ran = false;
-    runSteps(&owner, {{mainWindowReady, [&] {
+    runSteps(&owner, {{whenUp("KAVRIN"), [&] {
       EXPECT_EQ(listItems(), (std::vector<std::string>{"second", "first"}));
       EXPECT_EQ(selectedIndex(), 0);
       ran = true;
@@ -170,7 +148,7 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
     }}});
     EXPECT_EQ(runOn(dataFilePath), 0);
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(keyIsZero());
+    EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));
   }
 }
 
@@ -178,9 +156,9 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
 TEST_F(EntryFileTest, CancelledPasswordEndsTheProgramUnloaded) {
   write(lockedFile);
   QObject owner;
-  closeWindowsAfterWaitLimit(&owner, {"Master password", "KAVRIN", "TOTP"});
+  endIfStuck(&owner, {"Master password", "KAVRIN", "TOTP"});
   bool asked = false;
-  runSteps(&owner, {{[] { return visibleWindow("Master password") != nullptr && QApplication::focusWidget() != nullptr; }, [&] {
+  runSteps(&owner, {{whenUp("Master password"), [&] {
     asked = true;
     const QWidget *main = visibleWindow("TOTP");
     ASSERT_NE(main, nullptr) << "the main window is up, titled TOTP, while the password is asked";
@@ -190,26 +168,26 @@ TEST_F(EntryFileTest, CancelledPasswordEndsTheProgramUnloaded) {
   EXPECT_EQ(runOn(dataFilePath), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(entryTable.count, 0);
-  EXPECT_TRUE(keyIsZero());
+  EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));
 }
 
 TEST_F(EntryFileTest, KeyDerivedFromThePasswordIsWipedAtTheEnd) {
   write(lockedFile);
   QObject owner;
-  closeWindowsAfterWaitLimit(&owner, {"Master password", "KAVRIN", "TOTP"});
+  endIfStuck(&owner, {"Master password", "KAVRIN", "TOTP"});
   bool unlocked = false;
   runSteps(&owner, {
-      {[] { return visibleWindow("Master password") != nullptr && QApplication::focusWidget() != nullptr; }, [] {
-         QTest::keyClicks(QApplication::focusWidget(), "secret");
+      {whenUp("Master password"), [] {
+         type("secret");
          press(Qt::Key_Return);
        }},
-      {mainWindowReady, [&] {
-         unlocked = keyState.encryptionEnabled == 1 && !keyIsZero();
+      {whenUp("KAVRIN"), [&] {
+         unlocked = keyState.encryptionEnabled == 1 && !allZero(keyState.masterKey, sizeof keyState.masterKey);
          EXPECT_EQ(listItems(), std::vector<std::string>{"plain"});
          WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID);
        }},
   });
   EXPECT_EQ(runOn(dataFilePath), 0);
   EXPECT_TRUE(unlocked);
-  EXPECT_TRUE(keyIsZero());
+  EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));
 }

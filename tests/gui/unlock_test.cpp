@@ -1,10 +1,10 @@
 // The master password at start: asked only for a file with a valid header, before anything
 // is loaded; cancelling ends the program; the key derived with the wait pointer shown.
-#include "gui/password_support.h"
-#include "support/gui_test_main.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/password_support.h"
 #include "commands/unlock.h"
 
-using namespace passwordtest;
+using namespace gui;
 
 namespace {
 
@@ -70,8 +70,6 @@ class UnlockTest : public EntryFileTest {
     runWhile(std::move(steps), [&] { status = runProgram(2, argv); });
     return status;
   }
-
-  std::string read() const { return readBytes(dir + "/totp.txt"); }
 };
 
 // ---- At start ----------------------------------------------------------------------------
@@ -94,7 +92,7 @@ TEST_F(UnlockTest, HeaderAsksFirstAndCancelEndsTheProgramTitledTOTP) {
       EXPECT_EQ(0, entryTable.count) << "nothing loaded before the password";
       EXPECT_EQ(iterations, keyState.kdfIterations) << "the header was read";
       EXPECT_EQ(0, memcmp(salt, keyState.kdfSalt, 16));
-      gui::typeText("typed, then cancelled");
+      type("typed, then cancelled");
       w.cancel();
     }}});
     EXPECT_EQ(0, status);
@@ -133,7 +131,7 @@ TEST_F(UnlockTest, WithoutAValidHeaderNothingIsAsked) {
     QObject watcher;
     when(&watcher, whenUp(askTitle), [&asked] {
       asked = true;
-      gui::pressKey(Qt::Key_Escape);
+      press(Qt::Key_Escape);
     });
     int status = runProgramWith({{mainWindowReady, [] {
       EXPECT_EQ(0, keyState.encryptionEnabled);
@@ -190,7 +188,7 @@ TEST_F(UnlockTest, RightPasswordGivesTheCodesOfThePlainSecrets) {
 // Nothing tells a wrong password: every entry loads, with wrong secrets, and no message shows.
 TEST_F(UnlockTest, WrongPasswordIsNotDetected) {
   write(sealedFile());
-  const int boxes = gui::lastMessageBox().count;
+  const int boxes = lastMessageBox().count;
   bool checked = false;
   runProgramWith({
       {whenUp(askTitle), [] { enterPassword("correct horsE"); }},
@@ -207,7 +205,7 @@ TEST_F(UnlockTest, WrongPasswordIsNotDetected) {
        }},
   });
   EXPECT_TRUE(checked);
-  EXPECT_EQ(boxes, gui::lastMessageBox().count);
+  EXPECT_EQ(boxes, lastMessageBox().count);
 }
 
 // The field holds no more than the 63 bytes the password may have, counted in UTF-8 as the
@@ -235,12 +233,12 @@ TEST_F(UnlockTest, ALongPasswordKeepsTheWholeCharactersThatFitAndDerivesFromThem
     bool checked = false;
     runProgramWith({
         {whenUp(askTitle), [&] {
-           gui::typeText(c.typed.c_str());
+           type(c.typed.c_str());
            const QString text = static_cast<QLineEdit *>(pmWidgetOf(control(passwordFieldId)))->text();
            EXPECT_EQ(QString::fromUtf8(c.typed).left(c.kept), text);
            shown = text.toUtf8().toStdString();
            EXPECT_LE(shown.size(), 63u);
-           gui::pressKey(Qt::Key_Return);
+           press(Qt::Key_Return);
          }},
         {mainWindowReady, [&] {
            checked = true;

@@ -5,14 +5,14 @@
 // as it stands (line ends included). Two files mean the same when every line holds the same
 // bytes and every secret the same value. The key of a file follows from its salt, so any
 // complete state of the file can be opened without a password.
-#include <openssl/sha.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "otp/base32.h"
+#include "otp/hash.h"
+#include "reference/openssl.h"
 #include "vault/master_key.h"
 
 namespace filemeaning {
@@ -23,7 +23,9 @@ inline void keyForSalt(const uint8_t salt[16], uint8_t key[32]) {
   uint8_t message[sizeof text + 16];
   memcpy(message, text, sizeof text);
   memcpy(message + sizeof text, salt, 16);
-  SHA256(message, sizeof message, key);
+  reference::Bytes digest = reference::hash(SHA256, message, sizeof message);
+  digest.resize(32);
+  memcpy(key, digest.data(), 32);
 }
 
 inline std::string hex(const uint8_t *bytes, size_t n) {
@@ -85,9 +87,9 @@ inline std::string meaningOf(const std::string &content) {
 // A short fingerprint of the meaning, for logs and comparisons.
 inline std::string meaningHash(const std::string &content) {
   std::string meaning = meaningOf(content);
-  uint8_t digest[32];
-  SHA256(reinterpret_cast<const uint8_t *>(meaning.data()), meaning.size(), digest);
-  return hex(digest, 16);
+  reference::Bytes digest = reference::hash(SHA256, reinterpret_cast<const uint8_t *>(meaning.data()), meaning.size());
+  digest.resize(32);
+  return hex(digest.data(), 16);
 }
 
 }  // namespace filemeaning

@@ -1,9 +1,7 @@
 #pragma once
 // Shared by the tests of the password window, the unlock at start and the password change:
-// the password window found and driven through real keys, the entry file's bytes, and an
-// independent PBKDF2 and ChaCha20 (OpenSSL) to build sealed files and to open what the
-// program sealed.
-#include <openssl/evp.h>
+// the password window found and driven through real keys, the lines of the entry file, and
+// files sealed and opened with the reference PBKDF2 and ChaCha20, independent of the program's.
 #include <signal.h>
 #include <sys/time.h>
 
@@ -17,16 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/app_window_support.h"
-#include "gui/support/gui_test.h"
+#include "gui/support/main_window_fixture.h"
 #include "otp/base32.h"
 #include "otp/hotp.h"
+#include "reference/openssl.h"
 #include "ui/password_window.h"
 
-namespace passwordtest {
+namespace gui {
 
-using namespace apptest;
-using Bytes = std::vector<uint8_t>;
+using reference::Bytes;
 using Key = std::array<uint8_t, 32>;
 
 constexpr char askTitle[] = "Master password";
@@ -37,24 +34,11 @@ constexpr char differentMessage[] = "The two entries are different.";
 
 // ---- The password window -----------------------------------------------------------------
 
-// True once the window with that title is up and one of its controls has the focus.
-inline bool windowUp(const char *title) {
-  QWidget *window = visibleWindow(title);
-  QWidget *focus = QApplication::focusWidget();
-  return window != nullptr && focus != nullptr && window->isAncestorOf(focus) && openMessageBox() == nullptr;
-}
-
-inline std::function<bool()> whenUp(const char *title) {
-  return [title] { return windowUp(title); };
-}
-
-inline HWND control(ULONG id) { return WinWindowFromID(modalClient(), id); }
-
 inline ULONG focusedId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
 
 // Tab until the control with that id has the focus (at most once round).
 inline void tabTo(ULONG id) {
-  for (int i = 0; i < 4 && focusedId() != id; i++) gui::pressKey(Qt::Key_Tab);
+  for (int i = 0; i < 4 && focusedId() != id; i++) press(Qt::Key_Tab);
   ASSERT_EQ(id, focusedId());
 }
 
@@ -65,64 +49,30 @@ struct CancelWay {
 };
 inline std::vector<CancelWay> cancelWays(const char *title) {
   return {
-      {"Esc", [] { gui::pressKey(Qt::Key_Escape); }},
-      {"Cancel button", [] { gui::click(control(DID_CANCEL)); }},
-      {"Enter on Cancel", [] { tabTo(DID_CANCEL); gui::pressKey(Qt::Key_Return); }},
+      {"Esc", [] { press(Qt::Key_Escape); }},
+      {"Cancel button", [] { click(control(DID_CANCEL)); }},
+      {"Enter on Cancel", [] { tabTo(DID_CANCEL); press(Qt::Key_Return); }},
       {"close", [title] { visibleWindow(title)->close(); }},
   };
 }
 
 // Types the password, and in the window of a new password the repeat after a Tab, then Enter.
 inline void enterPassword(const char *password, const char *repeat = nullptr) {
-  gui::typeText(password);
+  type(password);
   if (repeat != nullptr) {
-    gui::pressKey(Qt::Key_Tab);
-    gui::typeText(repeat);
+    press(Qt::Key_Tab);
+    type(repeat);
   }
-  gui::pressKey(Qt::Key_Return);
+  press(Qt::Key_Return);
 }
 
-// Ends a scenario that hangs: closes what is open and ends the modal loop, so that the test
-// fails instead of waiting forever.
-inline void guardAgainstHanging(QObject *owner) {
-  QTimer::singleShot(6 * waitLimit, owner, [] {
-    ADD_FAILURE() << "a window was left open";
-    if (QWidget *box = QApplication::activeModalWidget()) box->close();
-    modalDone = true;
-    WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
-  });
-}
-
-// Steps that run inside the loops that start() enters; start() returns once it is over.
-inline void runWhile(std::vector<Step> steps, const std::function<void()> &start) {
-  QObject owner;
-  guardAgainstHanging(&owner);
-  const size_t n = steps.size();
-  size_t done = 0;
-  for (Step &step : steps) {
-    step.act = [act = step.act, &done] {
-      act();
-      done++;
-    };
-  }
-  runSteps(&owner, steps);
-  start();
-  EXPECT_TRUE(waitFor([&done, n] { return done == n; })) << "ran " << done << " of " << n << " steps";
-}
-
-inline bool allZero(const void *bytes, size_t length) {
-  const auto *p = static_cast<const uint8_t *>(bytes);
-  for (size_t i = 0; i < length; i++)
-    if (p[i] != 0) return false;
-  return true;
+// File > Password, picked by its mnemonics as a user would.
+inline void pickPasswordCommand() {
+  ASSERT_NE(nullptr, openMenu(Qt::Key_F));
+  press(Qt::Key_P);
 }
 
 // ---- Files -------------------------------------------------------------------------------
-
-inline std::string readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The lines of a file written with CR LF after every line; fails on any other line end.
 inline std::vector<std::string> crlfLines(const std::string &bytes) {
@@ -140,28 +90,6 @@ inline std::vector<std::string> crlfLines(const std::string &bytes) {
   return lines;
 }
 
-// ---- Independent crypto --------------------------------------------------------------------
-
-inline Key referenceKey(const std::string &password, const uint8_t *salt, uint32_t iterations) {
-  Key key{};
-  EXPECT_EQ(1, PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, 16, int(iterations),
-                                 EVP_sha256(), 32, key.data()));
-  return key;
-}
-
-// ChaCha20 with block counter 0 (OpenSSL's IV: the 32-bit counter little-endian, then the nonce).
-inline Bytes referenceChaCha(const Key &key, const uint8_t nonce[12], const Bytes &data) {
-  uint8_t iv[16] = {0, 0, 0, 0};
-  memcpy(iv + 4, nonce, 12);
-  Bytes out(data.size());
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
-  int length = 0;
-  EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, key.data(), iv);
-  EVP_EncryptUpdate(context, out.data(), &length, data.data(), int(data.size()));
-  EVP_CIPHER_CTX_free(context);
-  return out;
-}
-
 inline std::string base32(const Bytes &bytes) {
   std::string text(size_t(base32TextSize(int(bytes.size()))), '\0');
   base32Encode(bytes.data(), int(bytes.size()), text.data());
@@ -176,12 +104,20 @@ inline Bytes unbase32(const std::string &text) {
   return bytes;
 }
 
+// ---- Keys and sealed fields, independent of the program's ----------------------------------
+
+inline Key referenceKey(const std::string &password, const uint8_t *salt, uint32_t iterations) {
+  Key key{};
+  EXPECT_TRUE(reference::pbkdf2Sha256(password, salt, 16, iterations, key.data()));
+  return key;
+}
+
 // "$" and the base32 of a fresh nonce and the ciphertext.
 inline std::string referenceSeal(const Key &key, const Bytes &secret) {
   static uint8_t counter = 0;
   uint8_t nonce[12] = {'t', 'e', 's', 't', 0, 0, 0, 0, 0, 0, 0, ++counter};
   Bytes sealed(nonce, nonce + 12);
-  Bytes cipher = referenceChaCha(key, nonce, secret);
+  Bytes cipher = reference::chacha20(key.data(), nonce, secret);
   sealed.insert(sealed.end(), cipher.begin(), cipher.end());
   return "$" + base32(sealed);
 }
@@ -191,13 +127,26 @@ inline Bytes referenceOpen(const Key &key, const std::string &field) {
   if (field.empty() || field[0] != '$') return {};
   Bytes sealed = unbase32(field.substr(1));
   if (sealed.size() < 13 || sealed.size() > 76) return {};
-  return referenceChaCha(key, sealed.data(), Bytes(sealed.begin() + 12, sealed.end()));
+  return reference::chacha20(key.data(), sealed.data(), Bytes(sealed.begin() + 12, sealed.end()));
 }
 
 inline Key currentKey() {
   Key key;
   memcpy(key.data(), keyState.masterKey, key.size());
   return key;
+}
+
+// The key state in force, to tell whether a command left it as it was.
+struct KeySnapshot {
+  Key key;
+  Bytes salt;
+  uint32_t iterations;
+  int enabled;
+  bool operator==(const KeySnapshot &) const = default;
+};
+inline KeySnapshot keySnapshot() {
+  return {currentKey(), Bytes(keyState.kdfSalt, keyState.kdfSalt + 16), keyState.kdfIterations,
+          keyState.encryptionEnabled};
 }
 
 // The codes of every loaded entry at a few counters, to compare two loads.
@@ -249,4 +198,4 @@ class PointerSampler {
   struct sigaction previous {};
 };
 
-}  // namespace passwordtest
+}  // namespace gui
