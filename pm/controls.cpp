@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <cstring>
 
@@ -31,11 +32,40 @@ QWidget *newEntryField(PCSZ text, ULONG style, QWidget *parent) {
   return field;
 }
 
+// Enter presses the button that has the focus, so that one looks default while it has it,
+// as in any dialog of the desktop; the focus elsewhere gives the look back to the button
+// made default. Without this, a focused button looks no different from the default one.
+class DefaultLook : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *button = static_cast<QPushButton *>(object);
+    if (event->type() == QEvent::FocusIn) markDefault(button, button);
+    const auto *focus = static_cast<QFocusEvent *>(event);
+    if (event->type() == QEvent::FocusOut && focus->reason() != Qt::ActiveWindowFocusReason &&
+        focus->reason() != Qt::PopupFocusReason)
+      markDefault(button, nullptr);
+    return false;
+  }
+
+ private:
+  // The look goes to chosen among the button's siblings, or back to their BS_DEFAULT one.
+  static void markDefault(QPushButton *button, QPushButton *chosen) {
+    if (button->parentWidget() == nullptr) return;
+    for (QPushButton *sibling : button->parentWidget()->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+      const PmWindow *w = pmWindow(pmHandleOf(sibling));
+      const bool asMade = w != nullptr && (w->style & BS_DEFAULT) != 0;
+      sibling->setDefault(chosen != nullptr ? sibling == chosen : asMade);
+    }
+  }
+};
+
 QWidget *newButton(HWND hwnd, PCSZ text, ULONG style, QWidget *parent) {
   auto *button = new QPushButton(pmMnemonicText(pmTextFromBytes(text)), parent);
   // The default look only: Enter is the window's business, through WM_CHAR.
   button->setAutoDefault(false);
   button->setDefault((style & BS_DEFAULT) != 0);
+  button->installEventFilter(new DefaultLook(button));
   // Posted, not sent: the window may well destroy the button while handling the command.
   QObject::connect(button, &QPushButton::clicked, button, [hwnd] {
     const PmWindow *w = pmWindow(hwnd);

@@ -12,6 +12,10 @@ BOOL WinSetFocus(HWND, HWND hwnd) {
   // In a window that is not active (or not yet shown) this only marks the widget, which
   // Qt then focuses when the window becomes active.
   target->setFocus(Qt::OtherFocusReason);
+  // The windows move the focus for the keyboard's sake (Tab, a default button, a field
+  // that is wrong), so it must show: styles draw the focus frame only in a window marked
+  // as having had its focus moved from the keyboard, which Qt marks only for its own Tab.
+  target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   return TRUE;
 }
 

@@ -294,6 +294,36 @@ TEST_F(WindowTest, AnActivatedClientPassesTheFocusOnFromWmSetFocus) {
   EXPECT_EQ(SHORT1FROMMP(focus[1].mp2), FALSE);
 }
 
+// Whichever control the windows give the focus shows that it has it, as in any program of
+// the desktop, so that Enter on Cancel is no surprise: its look with the focus differs from
+// its look without.
+TEST_F(WindowTest, AControlGivenTheFocusShowsIt) {
+  HWND client;
+  const HWND frame = createFrame(&client, FCF_TITLEBAR | FCF_DLGBORDER);
+  const HWND ok = control(client, WC_BUTTON, "OK", BS_DEFAULT, 1);
+  const HWND cancel = control(client, WC_BUTTON, "Cancel", 0, 2);
+  const HWND list = control(client, WC_LISTBOX, "", 0, 3);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("alpha"));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+  WinSetWindowPos(cancel, HWND_TOP, 110, 0, 100, 22, SWP_MOVE | SWP_SIZE);
+  WinSetWindowPos(list, HWND_TOP, 0, 30, 210, 60, SWP_MOVE | SWP_SIZE);
+  showFrame(frame, 100, 100, 280, 160);
+  struct Case {
+    const char *name;
+    HWND window, other;
+  };
+  const Case cases[] = {{"default button", ok, cancel}, {"button", cancel, ok}, {"list box", list, ok}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WinSetFocus(HWND_DESKTOP, c.other);
+    ASSERT_EQ(gui::focusWindow(), c.other);
+    const QImage without = pmWidgetOf(c.window)->grab().toImage();
+    WinSetFocus(HWND_DESKTOP, c.window);
+    ASSERT_EQ(gui::focusWindow(), c.window);
+    EXPECT_NE(pmWidgetOf(c.window)->grab().toImage(), without);
+  }
+}
+
 // The modal runner's ending: an owned frame goes, the owner is made active again and its
 // focus is where it was.
 TEST_F(WindowTest, ReactivatingAFrameGivesTheFocusBackWhereItWas) {
