@@ -28,7 +28,10 @@ bool isFixedSize(const PmWindow *frame) { return (frame->frameFlags & FCF_SIZEBO
 
 Qt::WindowFlags windowFlagsFor(ULONG frameFlags) {
   // Every frame keeps a close button: a window that handles WM_CLOSE can always be closed.
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  // A frame with a dialog border is a dialog to the window manager, which then offers no
+  // minimising or maximising whatever it makes of the hints below.
+  const Qt::WindowFlags type = (frameFlags & FCF_DLGBORDER) ? Qt::Dialog : Qt::Window;
+  Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (frameFlags & FCF_SYSMENU) flags |= Qt::WindowSystemMenuHint;
   if (frameFlags & FCF_MINBUTTON) flags |= Qt::WindowMinimizeButtonHint;
   if (frameFlags & FCF_MAXBUTTON) flags |= Qt::WindowMaximizeButtonHint;

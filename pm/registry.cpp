@@ -230,10 +230,17 @@ BOOL WinSetOwner(HWND hwnd, HWND owner) {
   PmWindow *ownerWindow = pmWindow(owner);
   if (w->kind != PmKind::frame || ownerWindow == nullptr || ownerWindow->widget == nullptr) return TRUE;
   // An owned frame stays above its owner: as a Qt child window of the owner's window the
-  // window manager learns it is transient for it.
+  // window manager learns it is transient for it. The program owns a frame only to run it
+  // modally, and the window manager learns that only when the window is mapped: so it is
+  // a window-modal dialog from the start, and the owner is blocked for the window manager
+  // (which then offers the modal window when the owner is clicked) as it is for Qt's input.
   QWidget *ownerTop = ownerWindow->widget->window();
-  if (!w->widget->isVisible() && w->widget->parentWidget() != ownerTop)
-    w->widget->setParent(ownerTop, w->widget->windowFlags());
+  if (!w->widget->isVisible() && w->widget->parentWidget() != ownerTop) {
+    const Qt::WindowFlags kept = w->widget->windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowMinimizeButtonHint |
+                                                                Qt::WindowMaximizeButtonHint);
+    w->widget->setParent(ownerTop, kept | Qt::Dialog);
+    w->widget->setWindowModality(Qt::WindowModal);
+  }
   return TRUE;
 }
 

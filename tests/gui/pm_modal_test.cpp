@@ -129,6 +129,55 @@ TEST_F(ModalTest, ActivatingTheDisabledMainWindowBringsTheModalWindowForward) {
   EXPECT_EQ(gui::focusWindow(), list);
 }
 
+// What the window manager sees of the modal window: a dialog transient for the main window,
+// without minimise or maximise, modal to it, so that the main window is blocked for the
+// window manager too (clicking it offers the modal window; it cannot be left stranded
+// behind a minimised one).
+TEST_F(ModalTest, TheModalWindowIsADialogThatBlocksTheMainWindow) {
+  struct Seen {
+    QWidget *modal = nullptr;  // compared only: it is gone by the time of the checks
+    QWindow *window = nullptr;
+    Qt::WindowType type = Qt::Widget;
+    Qt::WindowFlags flags;
+    QWidget *parent = nullptr;
+    QWindow *transientParent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget *activeModal = nullptr;
+    QWindow *modalWindow = nullptr;
+  } seen;
+  gui::afterIdle([&] {
+    seen.modal = pmWidgetOf(WinQueryActiveWindow(HWND_DESKTOP));
+    if (seen.modal != nullptr && seen.modal->windowHandle() != nullptr) {
+      seen.window = seen.modal->windowHandle();
+      seen.type = seen.modal->windowType();
+      seen.flags = seen.modal->windowFlags();
+      seen.parent = seen.modal->parentWidget();
+      seen.transientParent = seen.modal->windowHandle()->transientParent();
+      seen.modality = seen.modal->windowHandle()->modality();
+      seen.activeModal = QApplication::activeModalWidget();
+      seen.modalWindow = QGuiApplication::modalWindow();
+    }
+    gui::press(Qt::Key_Escape);
+  });
+  gui::press(Qt::Key_Return);
+  ASSERT_NE(seen.modal, nullptr);
+  ASSERT_NE(seen.modal, pmWidgetOf(mainFrame));
+  EXPECT_EQ(seen.type, Qt::Dialog);
+  EXPECT_FALSE(seen.flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(seen.flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(seen.flags & Qt::WindowTitleHint);
+  EXPECT_EQ(seen.parent, pmWidgetOf(mainFrame));
+  EXPECT_EQ(seen.transientParent, pmWidgetOf(mainFrame)->windowHandle());
+  EXPECT_EQ(seen.modality, Qt::WindowModal);
+  EXPECT_EQ(seen.activeModal, seen.modal);
+  EXPECT_EQ(seen.modalWindow, seen.window);
+  // Once it has gone the main window is free again.
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  messageLog().clear();
+  gui::press(Qt::Key_F5);
+  EXPECT_EQ(messageLog().count(WM_CHAR), 1);
+}
+
 TEST_F(ModalTest, AQuitDuringTheModalWindowEndsItAndTheMainLoop) {
   whileModal([this] { WinPostMsg(mainClient, WM_QUIT, MPVOID, MPVOID); });
   gui::press(Qt::Key_Return);
