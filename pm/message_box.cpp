@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +56,22 @@ ULONG answerOf(QMessageBox::StandardButton button) {
   return MBID_ERROR;
 }
 
+// Over the middle of the owner's window, or of the screen, and wholly on the screen. The
+// box knows its size only once shown, which is after Qt placed it by a guessed one; without
+// a window manager nobody else would put it right.
+void centreOver(QWidget *box, const QWidget *owner) {
+  const QScreen *screen = owner != nullptr ? owner->screen() : box->screen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QPoint middle = owner != nullptr && owner->isVisible() ? owner->frameGeometry().center() : area.center();
+  const QRect outer = box->frameGeometry();
+  QPoint at = middle - QPoint(outer.width() / 2, outer.height() / 2);
+  if (!area.isEmpty()) {
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+  }
+  box->move(at);  // the outer frame's top left, as for every top-level window
+}
+
 }  // namespace
 
 const PmMessageBoxRecord &pmLastMessageBox() { return lastBox; }
@@ -83,6 +101,7 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style)
   pmWakeIfQueued();  // messages keep moving while the box's own loop runs
   // Active at once, as a frame is, so that the keyboard is in the box before its loop runs.
   box.show();
+  centreOver(&box, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
   box.activateWindow();
   QApplication::setActiveWindow(&box);
   box.exec();

@@ -3,7 +3,10 @@
 #include "gui/support/gui_test_main.h"
 #include "gui/support/recording_fixture.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <cstdlib>
 
 namespace {
 
@@ -99,6 +102,38 @@ TEST_F(MessageBoxTest, TheOwnerRefusesInputWhileTheBoxIsOpen) {
   WinMessageBox(HWND_DESKTOP, frame, "text", "KAVRIN", 0, MB_OK);
   gui::dispatchQueued();
   EXPECT_EQ(gui::messageLog().count(WM_COMMAND), 0);
+}
+
+// With no window manager to place it, the box sits over the middle of its owner's window,
+// wherever that is, and wholly on the screen.
+TEST_F(MessageBoxTest, TheBoxIsCentredOverItsOwner) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char *name;
+    LONG x, y;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"short text, owner on the left", 20, 150, "Delete the entry?"},
+      {"long text, owner further right", 300, 250,
+       "A longer text that the box wraps over several lines, as the About box and the error "
+       "boxes do, so that its size is known only once it shows."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    showFrame(frame, c.x, c.y, 360, 250);
+    const QPoint middle = pmWidgetOf(frame)->frameGeometry().center();
+    QRect shown;
+    gui::whenMessageBoxShows([&](QMessageBox *box) {
+      shown = box->frameGeometry();
+      box->button(QMessageBox::Ok)->click();
+    });
+    WinMessageBox(HWND_DESKTOP, client, c.text, "KAVRIN", 0, MB_OK | MB_ERROR);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LE(std::abs(shown.center().x() - middle.x()), 1) << shown.center().x() << " " << middle.x();
+    EXPECT_LE(std::abs(shown.center().y() - middle.y()), 1) << shown.center().y() << " " << middle.y();
+    EXPECT_TRUE(screen.contains(shown));
+  }
 }
 
 TEST_F(MessageBoxTest, TextsFollowTheEightBitRule) {
