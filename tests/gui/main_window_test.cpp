@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
@@ -257,4 +258,20 @@ TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsPlatform) {
   EXPECT_EQ(lines[0], QString("KAVRIN - time-based one-time passwords (RFC 6238)"));
   EXPECT_EQ(lines[1], QString("for Linux desktops (Qt 6 Widgets)"));
   EXPECT_EQ(lines[2], QString());
+}
+
+// The box's word wrap may break the text wherever the line-breaking rules allow it (after a
+// hyphen among them), so the name of the key derivation must offer no such place.
+TEST_F(MainWindowTest, AboutBoxNeverBreaksTheKeyDerivationsName) {
+  BoxSeen boxes;
+  answerBoxes(QMessageBox::Ok, &boxes);
+  withMenuOpen(Qt::Key_H, [](QMenu *) { press(Qt::Key_A); });
+  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+  const QString text = pmLastMessageBox().text;
+  const QRegularExpressionMatch name = QRegularExpression("PBKDF2.HMAC.SHA256").match(text);
+  ASSERT_TRUE(name.hasMatch());
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  breaks.setPosition(name.capturedStart());
+  const qsizetype next = breaks.toNextBoundary();
+  EXPECT_GE(next, name.capturedEnd()) << "a line may break after \"" << text.mid(name.capturedStart(), next - name.capturedStart()).toStdString() << "\"";
 }
