@@ -25,7 +25,8 @@ void openCodeWindow(HWND window, const Entry &entry) {
   codeText[0] = '\0';
   codeNameShown[0] = '\0';
   clockWarningShown = false;
-  runModalWindow(window, "TOTP.Code", "TOTP", 280, 160);
+  // Wider while the clock is unsynchronised, so that its warning fits on its line.
+  runModalWindow(window, "TOTP.Code", "TOTP", clockSynchronised() ? 280 : 360, 160);
 }
 
 void closeCodeWindow(HWND window, bool copy) {
@@ -98,7 +99,11 @@ static MRESULT paintCodeWindow(HWND window) {
   if (clockWarningShown) {
     row.yTop -= lineStep;
     row.yBottom -= lineStep;
-    WinDrawText(ps, -1, clockWarning, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+    // Cut at its end, should the clock go wrong while the narrow window is up.
+    char warning[sizeof clockWarning + 4];
+    if (pmElideText(window, clockWarning, row.xRight - row.xLeft, warning, sizeof warning) < 0)
+      snprintf(warning, sizeof warning, "%s", clockWarning);
+    WinDrawText(ps, -1, warning, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
   }
   WinEndPaint(ps);
   return 0;

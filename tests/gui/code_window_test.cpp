@@ -200,6 +200,21 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
   withCodeWindow(1111111079, steps);
 }
 
+// Opened on an unsynchronised clock, the window is wide enough for the whole warning; on a
+// good clock it keeps its width.
+TEST_F(CodeWindowTest, TheWarningFitsTheWindowItOpensIn) {
+  const struct { bool (*state)(); bool wide; } cases[] = {{notSynchronised, true}, {synchronised, false}};
+  for (const auto &c : cases) {
+    clockSynchronised = c.state;
+    withCodeWindow(59, {{always, [&c] {
+      const QWidget *area = pmWidgetOf(codeClient());
+      const int needed = QFontMetrics(area->font()).horizontalAdvance("Clock not synchronised: codes may be refused");
+      EXPECT_EQ(c.wide, area->width() - 16 >= needed) << area->width();
+      press(Qt::Key_Escape);
+    }}});
+  }
+}
+
 // A name wider than the window loses its end, not both sides, and the tool tip over the
 // window shows it whole; a name that fits is drawn whole, with no tool tip.
 TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
