@@ -43,10 +43,6 @@ protected:
     MainWindowTest::SetUp();
     clockSynchronised = synchronised;
   }
-  void TearDown() override {
-    clockSynchronised = kernelClockSynchronised;
-    MainWindowTest::TearDown();
-  }
 
   // Opens the code window on the second entry at the time given, by Enter in the list, and
   // runs the steps in it; they must end by closing it.
