@@ -2,6 +2,7 @@
 // tabs are labels only; the keys themselves come to the client as WM_CHAR.
 #include "app/main_window.h"
 #include "store/load.h"
+#include "store/skipped_lines.h"
 
 struct MenuRow {
   USHORT id;
@@ -14,6 +15,7 @@ static const MenuRow fileRows[] = {
     {modifyCommand, MIS_TEXT, "~Modify\tF2"},
     {deleteCommand, MIS_TEXT, "~Delete\tDel"},
     {separatorId, MIS_SEPARATOR, nullptr},
+    {skippedCommand, MIS_TEXT, "~Skipped lines..."},
     {passwordCommand, MIS_TEXT, "~Password..."},
     {quitCommand, MIS_TEXT, "~Quit"},
 };
@@ -53,4 +55,7 @@ void enableSelectionCommands() {
   const USHORT value = disable ? MIA_DISABLED : 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(deleteCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
+  const bool noneSkipped = skippedLines.count == 0 && skippedLines.more == 0;
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(skippedCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, noneSkipped ? MIA_DISABLED : 0));
 }

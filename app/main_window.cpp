@@ -6,6 +6,7 @@
 #include "store/load.h"
 #include "ui/code_window.h"
 #include "ui/dialog.h"
+#include "ui/skipped_window.h"
 
 HWND listWindow;
 HWND fileMenu;
@@ -43,6 +44,7 @@ static const Command commands[] = {
     {modifyCommand, modifySelected},
     {deleteCommand, deleteSelected},
     {passwordCommand, changePassword},
+    {skippedCommand, openSkippedLinesWindow},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };

@@ -10,6 +10,7 @@ constexpr ULONG listWindowId = 20;
 enum CommandId : USHORT {
   fileMenuId = 300, newCommand = 301, modifyCommand = 302, deleteCommand = 303,
   separatorId = 304, quitCommand = 305, helpMenuId = 306, aboutCommand = 307, passwordCommand = 308,
+  skippedCommand = 309,
 };
 
 constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
@@ -24,7 +25,8 @@ void deleteSelected(HWND window);
 void showAbout(HWND window);
 void buildMenu(HWND frame);
 
-// Greys Modify and Delete out when there is nothing selected to act on.
+// Greys Modify and Delete out when there is nothing selected to act on, and Skipped lines when
+// the last load skipped none.
 void enableSelectionCommands();
 
 // Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).

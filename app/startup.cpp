@@ -10,6 +10,7 @@
 #include "ui/code_window.h"
 #include "ui/entry_editor.h"
 #include "ui/password_window.h"
+#include "ui/skipped_window.h"
 #include "vault/master_key.h"
 #include "commands/unlock.h"
 
@@ -26,6 +27,7 @@ void registerWindowClasses(HAB anchor) {
   WinRegisterClass(anchor, "TOTP.Code", codeWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
   WinRegisterClass(anchor, "TOTP.Edit", entryEditorProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
   WinRegisterClass(anchor, "TOTP.Password", passwordWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(anchor, "TOTP.Skipped", skippedWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
 }
 
 // No menu, icon or accelerator flags: the menu is built at run time and the client takes the keys.

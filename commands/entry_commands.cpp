@@ -18,11 +18,10 @@
 using enum RewriteResult;
 
 namespace {
-// The longest line built: a 47-character name, ":", a sealed field kept as the file has it
-// (at most 510 characters, the loader reads no more of a line), ";" and 39 of options.
-constexpr int lineSize = 640;
-constexpr int sealedSize = 512;    // a kept field; a new one is "$" and at most 122 characters
-static_assert(sealedSize >= sealedTextSize);
+// The longest line built: a name and a sealed field kept as the file has them (each at most
+// 510 characters, the loader reads no more of a line), ":", ";" and 39 of options.
+constexpr int lineSize = 2 * keptPartSize + 40;
+static_assert(keptPartSize >= sealedTextSize);  // a new sealed field is "$" and 122 characters
 constexpr int questionSize = 96;
 constexpr LONG editorWidth = 420, editorHeight = 240;
 
@@ -51,29 +50,34 @@ void formForEntry(const Entry &entry) {
 // "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
 // file sealed, never as plain base32. A secret left as shown keeps the sealed field of its
 // line byte for byte: the key in force may come from a mistyped password, and sealing the
-// bytes it opened would lose the real secret. A RewriteResult; the line is built only on ok,
-// and noRandomSource when the secret could not be sealed.
+// bytes it opened would lose the real secret. A name left as shown keeps the line's name byte
+// for byte. A RewriteResult; the line is built only on ok, noRandomSource when the secret
+// could not be sealed, and lineTooLong when the loader would no longer read the line whole.
 RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
-  char sealed[sealedSize] = "";
-  const char *secretField = entryForm.secretText;
+  KeptParts kept{};
+  const bool keepSealed = keyState.encryptionEnabled && entryForm.secretAsShown;
   RewriteResult result = ok;
-  if (keyState.encryptionEnabled) {
-    if (lineNumber != 0 && entryForm.secretAsShown)
-      result = readSealedField(lineNumber, lineHash, sealed, sizeof sealed);
-    if (result == ok && sealed[0] == '\0') {  // new, changed, or plain in the file
+  if (lineNumber != 0 && (keepSealed || entryForm.nameAsShown))
+    result = readKeptParts(lineNumber, lineHash, &kept);
+  const char *name = entryForm.nameAsShown && lineNumber != 0 ? kept.name : entryForm.nameText;
+  const char *secretField = entryForm.secretText;
+  if (result == ok && keyState.encryptionEnabled) {
+    if (!keepSealed) wipeBytes(kept.sealedField, sizeof kept.sealedField);
+    if (kept.sealedField[0] == '\0') {  // new, changed, or plain in the file
       uint8_t secret[64];
       int length = base32Decode(entryForm.secretText, secret, sizeof secret);
-      if (!sealSecret(secret, length, entryForm.nameText, sealed)) result = noRandomSource;
+      if (!sealSecret(secret, length, entryForm.nameText, kept.sealedField)) result = noRandomSource;
       wipeBytes(secret, sizeof secret);
     }
-    secretField = sealed;
+    secretField = kept.sealedField;
   }
   if (result == ok) {
     const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
-    snprintf(line, lineSize, "%s:%s%s%s", entryForm.nameText, secretField, separator,
-             entryForm.optionsText);
+    const int length = snprintf(line, lineSize, "%s:%s%s%s", name, secretField, separator,
+                                entryForm.optionsText);
+    if (length > int(loaderLineLimit)) result = lineTooLong;
   }
-  wipeBytes(sealed, sizeof sealed);
+  wipeBytes(&kept, sizeof kept);
   return result;
 }
 

@@ -367,3 +367,11 @@ BOOL WinCloseClipbrd(HAB hab);
 // Not of the platform: whether a display can be opened at all, so that the program can say
 // so plainly instead of aborting inside the toolkit.
 BOOL pmDisplayAvailable();
+
+// Not of the platform: a text cut at its end with "…" ("..." for a text that is not UTF-8)
+// to fit width pixels in the window's font, into buffer; the text unchanged when it fits.
+// The bytes written, or -1 when the window or the buffer is wanting.
+LONG pmElideText(HWND hwnd, PCSZ text, LONG width, PCH buffer, LONG bufferSize);
+// Not of the platform: the tool tip shown while the pointer rests on the window; an empty
+// text or nullptr removes it.
+BOOL pmSetToolTip(HWND hwnd, PCSZ text);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
 # docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
-# editor); docs/password-window.png (File > Password..., both fields typed into).
+# editor); docs/password-window.png (File > Password..., both fields typed into); then on a
+# file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
+# lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
+# where the kernel calls the clock unsynchronised).
 #   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -98,3 +101,40 @@ sleep 0.3
 import -window root -crop "$(crop_of "$password" 0 0)" +repage "$root/docs/password-window.png"
 xdotool key Escape
 echo "wrote docs/password-window.png"
+
+# A second run on a file with a long name and lines the loader skips.
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+cat >"$work/skipped.txt" <<'FILE'
+# accounts
+Web shop ADMINISTRATOR ACCOUNT AT HEADQUARTERS MAIN OFFICE:JBSW Y3DP EHPK 3PXP
+Build server:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ
+no colon on this line
+Old phone:GEZ1
+Bank card:GEZDGNBVGY3TQOJQ;MD5
+Spare key:GEZDGNBVGY3TQOJQ;SHA1,9
+FILE
+(cd "$work" && exec "$kavrin" skipped.txt) &
+pid=$!
+main="$(wait_window "KAVRIN - 4 invalid line\(s\) skipped")"
+sleep 0.5
+
+# File > Skipped lines... by its mnemonics.
+xdotool key alt+f
+sleep 0.5
+xdotool key s
+skipped="$(wait_window "Skipped lines")"
+sleep 0.5
+import -window root -crop "$(crop_of "$skipped" 0 0)" +repage "$root/docs/skipped-lines.png"
+xdotool key Escape
+sleep 0.3
+
+# Enter on the first account, whose name is too long for the code window.
+xdotool key Home
+xdotool key Return
+code="$(wait_window TOTP)"
+sleep 1.2
+import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window-long-name.png"
+xdotool key Escape
+echo "wrote docs/skipped-lines.png and docs/code-window-long-name.png"

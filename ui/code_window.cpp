@@ -1,6 +1,7 @@
 // The code window: one entry's current code, its countdown, and OK to copy the code.
 #include "ui/code_window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ui/clock.h"
@@ -10,6 +11,10 @@
 Entry currentEntry;
 uint32_t lastShownTime;  // the second of the last paint
 char codeText[16];       // the code of the last paint: what OK copies
+char codeNameShown[64];  // the name as the last paint drew it, cut to the window's width
+bool clockWarningShown;  // the last paint warned that the clock is not synchronised
+
+constexpr char clockWarning[] = "Clock not synchronised: codes may be refused";
 
 constexpr ULONG codeTimerId = 1;
 constexpr ULONG codeTimerPeriod = 250;  // bounds how late a new second shows
@@ -18,7 +23,10 @@ void openCodeWindow(HWND window, const Entry &entry) {
   currentEntry = entry;
   lastShownTime = 0;
   codeText[0] = '\0';
-  runModalWindow(window, "TOTP.Code", "TOTP", 280, 160);
+  codeNameShown[0] = '\0';
+  clockWarningShown = false;
+  // Wider while the clock is unsynchronised, so that its warning fits on its line.
+  runModalWindow(window, "TOTP.Code", "TOTP", clockSynchronised() ? 280 : 360, 160);
 }
 
 void closeCodeWindow(HWND window, bool copy) {
@@ -72,15 +80,31 @@ static MRESULT paintCodeWindow(HWND window) {
   computeCodeView(currentEntry, now, &view);
   memcpy(codeText, view.codeText, sizeof codeText);
 
-  // Three rows from 10 pixels below the top, each one line step high.
+  // Rows from 10 pixels below the top, each one line step high. A name wider than its row
+  // loses its end rather than both sides; the tool tip then shows all of it.
   RECTL row{8, client.yTop - 10 - lineStep, client.xRight - 8, client.yTop - 10};
-  WinDrawText(ps, -1, currentEntry.name, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  if (pmElideText(window, currentEntry.name, row.xRight - row.xLeft, codeNameShown, sizeof codeNameShown) < 0)
+    snprintf(codeNameShown, sizeof codeNameShown, "%s", currentEntry.name);
+  const bool elided = strcmp(codeNameShown, currentEntry.name) != 0;
+  pmSetToolTip(window, elided ? currentEntry.name : "");
+  WinDrawText(ps, -1, codeNameShown, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
   WinDrawText(ps, -1, view.codeRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
   WinDrawText(ps, -1, view.remainingRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  // Asked at each paint: the clock may be set right while the window is up.
+  clockWarningShown = !clockSynchronised();
+  if (clockWarningShown) {
+    row.yTop -= lineStep;
+    row.yBottom -= lineStep;
+    // Cut at its end, should the clock go wrong while the narrow window is up.
+    char warning[sizeof clockWarning + 4];
+    if (pmElideText(window, clockWarning, row.xRight - row.xLeft, warning, sizeof warning) < 0)
+      snprintf(warning, sizeof warning, "%s", clockWarning);
+    WinDrawText(ps, -1, warning, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  }
   WinEndPaint(ps);
   return 0;
 }

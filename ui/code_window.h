@@ -17,6 +17,8 @@ void computeCodeView(const Entry &entry, uint32_t now, CodeView *view);
 extern Entry currentEntry;
 extern uint32_t lastShownTime;
 extern char codeText[16];
+extern char codeNameShown[64];
+extern bool clockWarningShown;
 
 void openCodeWindow(HWND window, const Entry &entry);
 void closeCodeWindow(HWND window, bool copy);

@@ -117,9 +117,14 @@ void validateEntryForm(HWND client) {
   // Before the secret is normalised: what counts is whether the user touched the text shown.
   entryForm.secretAsShown = entryForm.initialSecret[0] != '\0' &&
                             strcmp(entryForm.secretText, entryForm.initialSecret) == 0;
+  // A name left alone is saved as the file has it (the field may show only part of it), so it
+  // is not checked; only an entry that exists has a secret to open the editor with.
+  entryForm.nameAsShown = entryForm.initialSecret[0] != '\0' &&
+                          strcmp(entryForm.nameText, entryForm.initialName) == 0;
   trimBlanks(entryForm.nameText);
-  if (entryForm.nameText[0] == '\0') return showErrorAndFocus(client, nameFieldId, nameMissing);
-  if (!nameAcceptable(entryForm.nameText))
+  if (!entryForm.nameAsShown && entryForm.nameText[0] == '\0')
+    return showErrorAndFocus(client, nameFieldId, nameMissing);
+  if (!entryForm.nameAsShown && !nameAcceptable(entryForm.nameText))
     return showErrorAndFocus(client, nameFieldId, nameInvalid);
 
   uint8_t secret[64];

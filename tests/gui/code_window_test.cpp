@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
@@ -31,12 +32,22 @@ bool showsRed() {
   return false;
 }
 
+bool synchronised() { return true; }
+bool notSynchronised() { return false; }
+
 class CodeWindowTest : public MainWindowTest {
 protected:
+  // The kernel of a test machine may well call its clock unsynchronised: each test says
+  // what the clock is, and the layout is the one of a good clock unless a test says not.
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    clockSynchronised = synchronised;
+  }
+
   // Opens the code window on the second entry at the time given, by Enter in the list, and
   // runs the steps in it; they must end by closing it.
-  void withCodeWindow(uint32_t now, std::vector<Step> steps) {
-    load(rfcEntries, 1);
+  void withCodeWindow(uint32_t now, std::vector<Step> steps, const std::string &entries = rfcEntries) {
+    load(entries, 1);
     setTestClock(now);
     bool done = false;
     steps.insert(steps.begin(), {[now] { return windowUp("TOTP") && lastShownTime == now; }, [] {}});
@@ -139,4 +150,107 @@ TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {
   }}});
   doubleClickItem(listWindow, 1);
   EXPECT_TRUE(waitFor([&] { return shown == "rfc" && visibleWindow("TOTP") == nullptr; }));
+}
+
+// What the code window draws in the band of one row: the rows count from 10 pixels below the
+// client's top, one line step each (row 0 the name, 3 the clock's warning).
+QRect rowBand(int row) {
+  const QWidget *area = pmWidgetOf(codeClient());
+  const QFontMetrics metrics(area->font());
+  const int step = metrics.ascent() + metrics.descent() + std::max(0, metrics.leading()) + 8;
+  return QRect(8, 10 + row * step, area->width() - 16, step);
+}
+
+// Whether a band holds dark pixels: text in the window's black.
+bool showsText(const QRect &band) {
+  const QImage image = pmWidgetOf(codeClient())->grab(band).toImage();
+  for (int y = 0; y < image.height(); y++)
+    for (int x = 0; x < image.width(); x++)
+      if (image.pixelColor(x, y).lightness() < 60) return true;
+  return false;
+}
+
+// The warning is asked for at every paint, so it comes and goes with the clock's state while
+// the window is up; it is black and stays clear of the buttons.
+TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
+  std::vector<Step> steps;
+  const struct { bool (*state)(); uint32_t now; bool warns; } cases[] = {
+      {synchronised, 1111111080, false},
+      {notSynchronised, 1111111081, true},
+      {synchronised, 1111111082, false},
+  };
+  for (const auto &c : cases) {
+    steps.push_back({always, [c] {
+      clockSynchronised = c.state;
+      setTestClock(c.now);
+    }});
+    steps.push_back({[c] { return lastShownTime == c.now; }, [c] {
+      EXPECT_EQ(c.warns, clockWarningShown) << c.now;
+      EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
+      EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
+      const QRect ok = pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
+      EXPECT_LE(rowBand(3).bottom(), ok.top()) << "the warning runs into the buttons";
+    }});
+  }
+  steps.push_back({always, [] { press(Qt::Key_Escape); }});
+  withCodeWindow(1111111079, steps);
+}
+
+// Opened on an unsynchronised clock, the window is wide enough for the whole warning; on a
+// good clock it keeps its width.
+TEST_F(CodeWindowTest, TheWarningFitsTheWindowItOpensIn) {
+  const struct { bool (*state)(); bool wide; } cases[] = {{notSynchronised, true}, {synchronised, false}};
+  for (const auto &c : cases) {
+    clockSynchronised = c.state;
+    withCodeWindow(59, {{always, [&c] {
+      const QWidget *area = pmWidgetOf(codeClient());
+      const int needed = QFontMetrics(area->font()).horizontalAdvance("Clock not synchronised: codes may be refused");
+      EXPECT_EQ(c.wide, area->width() - 16 >= needed) << area->width();
+      press(Qt::Key_Escape);
+    }}});
+  }
+}
+
+// A name wider than the window loses its end, not both sides, and the tool tip over the
+// window shows it whole; a name that fits is drawn whole, with no tool tip.
+TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
+  const struct { std::string name; bool cut; } cases[] = {
+      {"very long name that has more than forty seven c", true},  // 47, all the table holds
+      {"Bank card", false},
+      {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true},
+      {"\xc3\x80\xc3\x89\xc3\x8e\xc3\x95\xc3\x9c WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true},  // UTF-8
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    withCodeWindow(59, {{always, [&c] {
+      const std::string shown = codeNameShown;
+      const QWidget *area = pmWidgetOf(codeClient());
+      EXPECT_LE(QFontMetrics(area->font()).horizontalAdvance(QString::fromUtf8(shown)), area->width() - 16);
+      if (c.cut) {
+        const std::string ellipsis = "\xe2\x80\xa6";
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(ellipsis, shown.substr(shown.size() - ellipsis.size()));
+        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(kept, c.name.substr(0, kept.size())) << "the name's start is drawn";
+        EXPECT_GE(kept.size(), 10u);
+      } else {
+        EXPECT_EQ(c.name, shown);
+      }
+      // The pointer rests on the name: the help event that Qt sends when it has rested there.
+      QWidget *client = pmWidgetOf(codeClient());
+      const QPoint at = rowBand(0).center();
+      QTest::mouseMove(client->window()->windowHandle(), client->mapTo(client->window(), at));
+      QHelpEvent rest(QEvent::ToolTip, at, client->mapToGlobal(at));
+      QApplication::sendEvent(client, &rest);
+      if (c.cut) {
+        EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QString::fromUtf8(c.name), QToolTip::text());
+      } else {
+        EXPECT_FALSE(QToolTip::isVisible());
+        EXPECT_TRUE(client->toolTip().isEmpty());
+      }
+      QToolTip::hideText();
+      press(Qt::Key_Escape);
+    }}}, "first:GEZDGNBVGY3TQOJQ\r\n" + c.name + ":GEZDGNBVGY3TQOJQ\r\n");
+  }
 }

@@ -184,7 +184,7 @@ TEST_F(EntryCommandsTest, ModifyShowsTheEntryAndReplacesOnlyItsLine) {
   EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
 }
 
-// A name left alone is kept whatever it holds, once trimmed; a renamed entry keeps its place.
+// A name left alone is kept whatever it holds; a renamed entry keeps its place.
 TEST_F(EntryCommandsTest, ModifyKeepsOrTrimsTheShownName) {
   const struct {
     std::string line;
@@ -192,7 +192,7 @@ TEST_F(EntryCommandsTest, ModifyKeepsOrTrimsTheShownName) {
     std::string written;
   } cases[] = {
       {"my site:x:jbsw y3dp ehpk 3pxp\r\n", nullptr, "my site:x:JBSWY3DPEHPK3PXP\r\n"},
-      {"  beta  :GEZDGNBVGY3TQOJQ\r\n", nullptr, "beta:GEZDGNBVGY3TQOJQ\r\n"},
+      {"  beta  :GEZDGNBVGY3TQOJQ\r\n", nullptr, "  beta  :GEZDGNBVGY3TQOJQ\r\n"},
       {"old:GEZDGNBVGY3TQOJQ;SHA1,6,30\r\n", "new.name", "new.name:GEZDGNBVGY3TQOJQ\r\n"},
   };
   for (const auto &c : cases) {
@@ -205,6 +205,77 @@ TEST_F(EntryCommandsTest, ModifyKeepsOrTrimsTheShownName) {
     EXPECT_EQ("# first\r\n" + c.written + "last:MZXW6YTB\r\n", read());
     EXPECT_EQ(0, selectedIndex());
   }
+}
+
+// The table and the editor hold 47 characters of a name; the file may hold more, and blanks
+// or characters that cannot be typed. Only the digits changed: the line's name part stays byte
+// for byte. Anything typed into the name field, even the shown text again, writes the field.
+TEST_F(EntryCommandsTest, ANameLeftAloneKeepsTheLinesNamePartByteForByte) {
+  const std::string sixty = "an account name of sixty characters: far more than the field";
+  ASSERT_EQ(60u, sixty.size());
+  const auto digitsTo8 = [](HWND) {
+    for (int i = 0; i < 3; i++) press(Qt::Key_Tab);
+    retype("8");
+    press(Qt::Key_Return);
+  };
+  const struct {
+    const char *what;
+    std::string name;  // the line's name part
+    std::function<void(HWND)> steps;
+    std::string written;  // the name part written
+  } cases[] = {
+      {"sixty characters, digits changed", sixty, digitsTo8, sixty},
+      {"sixty characters, F2 Enter", sixty, [](HWND) { press(Qt::Key_Return); }, sixty},
+      {"blanks at both ends", " \tmy bank  ", digitsTo8, " \tmy bank  "},
+      {"not UTF-8, blank at its end", "caf\xe9 ", digitsTo8, "caf\xe9 "},
+      {"last character typed again", sixty,
+       [digitsTo8](HWND) {
+         press(Qt::Key_End);
+         press(Qt::Key_Backspace);
+         type("t");  // the 47th character, as it was
+         digitsTo8(NULLHANDLE);
+       },
+       sixty},
+      {"renamed", sixty,
+       [digitsTo8](HWND) {
+         retype("short.name");
+         digitsTo8(NULLHANDLE);
+       },
+       "short.name"},
+      {"blanks typed away", " \tmy.bank  ",
+       [digitsTo8](HWND) {
+         retype("my.bank");
+         digitsTo8(NULLHANDLE);
+       },
+       "my.bank"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    load("# k\r\n" + c.name + ":GEZDGNBVGY3TQOJQ\r\nafter:MZXW6YTB\r\n");
+    ASSERT_EQ(2, entryTable.count);
+    edit(Qt::Key_F2, editTitle, c.steps);
+    EXPECT_EQ(nullptr, openMessageBox());
+    const bool eight = c.what != std::string("sixty characters, F2 Enter");
+    EXPECT_EQ("# k\r\n" + c.written + ":GEZDGNBVGY3TQOJQ" + (eight ? ";SHA1,8,30" : "") +
+                  "\r\nafter:MZXW6YTB\r\n",
+              read());
+  }
+}
+
+// With a master password in force both parts are kept: the name and the sealed field.
+TEST_F(EntryCommandsTest, ALongNameAndASealedSecretLeftAloneAreBothKept) {
+  useKey();
+  const uint8_t secret[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  char sealedText[sealedTextSize];
+  sealSecret(secret, sizeof secret, "x", sealedText);
+  const std::string name = "  a name that the list shows cut, as it holds only forty-seven ";
+  load("# k\r\n" + name + ":" + sealedText + "\r\n");
+  edit(Qt::Key_F2, editTitle, [](HWND) {
+    for (int i = 0; i < 4; i++) press(Qt::Key_Tab);
+    retype("60");
+    press(Qt::Key_Return);
+  });
+  EXPECT_EQ("# k\r\n" + name + ":" + sealedText + ";SHA1,6,60\r\n", read());
 }
 
 // ---- Delete --------------------------------------------------------------------------
@@ -424,7 +495,7 @@ TEST_F(EntryCommandsTest, ASecretLeftAsShownKeepsItsSealedFieldByteForByte) {
       {"F2, Enter", "mail:" + sealed + ";SHA1,7,30", [](HWND) { press(Qt::Key_Return); },
        "mail:" + sealed + ";SHA1,7,30"},
       {"options as typed by hand, blanks around", "  mail :" + sealed + ";sha256,8,60  ",
-       [](HWND) { press(Qt::Key_Return); }, "mail:" + sealed + ";SHA256,8,60"},
+       [](HWND) { press(Qt::Key_Return); }, "  mail :" + sealed + ";SHA256,8,60"},
       {"blanks after the field", "mail:" + sealed + " \t", [](HWND) { press(Qt::Key_Return); }, "mail:" + sealed},
       {"renamed, 8 digits", "mail:" + sealed,
        [](HWND) {

@@ -193,13 +193,14 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
 
   const struct { USHORT id; const char *text; } fileItems[] = {
       {newCommand, "&New\tIns"}, {modifyCommand, "&Modify\tF2"}, {deleteCommand, "&Delete\tDel"},
-      {separatorId, nullptr},    {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
+      {separatorId, nullptr},    {skippedCommand, "&Skipped lines..."},
+      {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
   };
   auto *file = qobject_cast<QMenu *>(pmWidgetOf(fileMenu));
   ASSERT_NE(nullptr, file);
   const QList<QAction *> actions = file->actions();
-  ASSERT_EQ(actions.size(), 6);
-  for (int i = 0; i < 6; i++) {
+  ASSERT_EQ(actions.size(), 7);
+  for (int i = 0; i < 7; i++) {
     SCOPED_TRACE(i);
     if (fileItems[i].text == nullptr) {
       EXPECT_TRUE(actions[i]->isSeparator());

@@ -35,8 +35,10 @@ TEST(CentredPosition, TruncatesTowardZero) {
 }
 
 // The code window over the main window at (100, 100), 320 x 250; while it is up the main
-// window takes no clicks and no keys; afterwards it is enabled, active and focused.
+// window takes no clicks and no keys; afterwards it is enabled, active and focused. The clock
+// is a good one: an unsynchronised clock widens the code window for its warning.
 TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
+  clockSynchronised = [] { return true; };
   load(oneEntry);
   const SWP main = positionOf(frame);
   ASSERT_EQ((std::vector<LONG>{main.x, main.y, main.cx, main.cy}), (std::vector<LONG>{100, 100, 320, 250}));

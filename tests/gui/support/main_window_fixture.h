@@ -91,7 +91,8 @@ inline void whileWindowOpen(const QString &title, std::function<void(HWND client
 }
 
 // A fresh directory with totp.txt in it, named by dataFilePath (see StoreTest); the entry
-// table, the status text and the key state start empty, and the clock is the system's.
+// table, the status text and the key state start empty, and the clock is the system's, as is
+// whether it is synchronised once a test that replaced clockSynchronised is over.
 class EntryFileTest : public storetest::StoreTest {
 public:  // the helpers are used from case tables too
   void SetUp() override {
@@ -101,6 +102,7 @@ public:  // the helpers are used from case tables too
 
   void TearDown() override {
     clearTestClock();
+    clockSynchronised = kernelClockSynchronised;
     keyState = {};
     StoreTest::TearDown();
   }
