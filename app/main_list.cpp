@@ -18,11 +18,13 @@ void makeTitle(const char *status, char title[titleSize]) {
 void refillList(HWND window, int index) {
   WinSendMsg(listWindow, LM_DELETEALL, MPVOID, MPVOID);
   for (int i = 0; i < entryTable.count; i++)
-    WinSendMsg(listWindow, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(entryTable.entries[i].name));
+    WinSendMsg(listWindow, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+               MPFROMP(entryTable.entries[i].name));
   if (index >= entryTable.count) index = entryTable.count - 1;
   if (index < 0) index = 0;
   if (entryTable.count > 0)
-    WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)), MPFROMSHORT(TRUE));
+    WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)),
+               MPFROMSHORT(TRUE));
   char title[titleSize];
   makeTitle(statusText, title);
   WinSetWindowText(WinQueryWindow(window, QW_PARENT), title);
@@ -30,7 +32,8 @@ void refillList(HWND window, int index) {
 
 // The list answers 16 bits; widening with the sign turns LIT_NONE into -1.
 int selectedIndex() {
-  MRESULT answer = WinSendMsg(listWindow, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID);
+  MRESULT answer = WinSendMsg(listWindow, LM_QUERYSELECTION,
+                              MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID);
   return static_cast<SHORT>(SHORT1FROMMR(answer));
 }
 

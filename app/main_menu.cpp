@@ -30,12 +30,13 @@ static void addMenuItem(HWND menu, USHORT id, USHORT style, PCSZ text) {
 }
 
 static HWND createSubmenu(HWND menuBar, USHORT id) {
-  return WinCreateWindow(menuBar, WC_MENU, "", 0, 0, 0, 0, 0, menuBar, HWND_TOP, id, nullptr, nullptr);
+  return WinCreateWindow(menuBar, WC_MENU, "", 0, 0, 0, 0, 0, menuBar, HWND_TOP, id, nullptr,
+                         nullptr);
 }
 
 void buildMenu(HWND frame) {
-  const HWND menuBar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, frame,
-                                       HWND_TOP, FID_MENU, nullptr, nullptr);
+  const HWND menuBar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0,
+                                       frame, HWND_TOP, FID_MENU, nullptr, nullptr);
   fileMenu = menuBar != NULLHANDLE ? createSubmenu(menuBar, fileMenuId) : NULLHANDLE;
   if (menuBar == NULLHANDLE || fileMenu == NULLHANDLE) return;  // the keys still work
   for (const MenuRow &row : fileRows) addMenuItem(fileMenu, row.id, row.style, row.text);
@@ -53,8 +54,10 @@ void buildMenu(HWND frame) {
 void enableSelectionCommands() {
   const bool disable = selectedIndex() < 0 || entryTable.count <= 0;
   const USHORT value = disable ? MIA_DISABLED : 0;
-  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
-  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(deleteCommand, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, value));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(deleteCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, value));
   const bool noneSkipped = skippedLines.count == 0 && skippedLines.more == 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(skippedCommand, TRUE),
              MPFROM2SHORT(MIA_DISABLED, noneSkipped ? MIA_DISABLED : 0));

@@ -12,15 +12,16 @@ HWND listWindow;
 HWND fileMenu;
 
 static MRESULT createClient(HWND window) {
-  listWindow = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0, window,
-                               HWND_TOP, listWindowId, nullptr, nullptr);
+  listWindow = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0,
+                               window, HWND_TOP, listWindowId, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, listWindow);
   return 0;
 }
 
 static MRESULT sizeClient(MPARAM mp2) {
   if (listWindow != NULLHANDLE)
-    WinSetWindowPos(listWindow, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_SIZE | SWP_MOVE);
+    WinSetWindowPos(listWindow, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
+                    SWP_SIZE | SWP_MOVE);
   return 0;
 }
 

@@ -8,8 +8,15 @@ extern HWND fileMenu;    // the File submenu; 0 while there is none
 
 constexpr ULONG listWindowId = 20;
 enum CommandId : USHORT {
-  fileMenuId = 300, newCommand = 301, modifyCommand = 302, deleteCommand = 303,
-  separatorId = 304, quitCommand = 305, helpMenuId = 306, aboutCommand = 307, passwordCommand = 308,
+  fileMenuId = 300,
+  newCommand = 301,
+  modifyCommand = 302,
+  deleteCommand = 303,
+  separatorId = 304,
+  quitCommand = 305,
+  helpMenuId = 306,
+  aboutCommand = 307,
+  passwordCommand = 308,
   skippedCommand = 309,
 };
 

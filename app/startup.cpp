@@ -32,12 +32,15 @@ void registerWindowClasses(HAB anchor) {
 
 // No menu, icon or accelerator flags: the menu is built at run time and the client takes the keys.
 HWND createMainWindow(HWND *client) {
-  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST;
-  return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TOTP.Client", "TOTP", 0, NULLHANDLE, 0, client);
+  ULONG flags =
+      FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST;
+  return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TOTP.Client", "TOTP", 0, NULLHANDLE, 0,
+                            client);
 }
 
 void showMainWindow(HWND frame) {
-  WinSetWindowPos(frame, HWND_TOP, 100, 100, 320, 250, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowPos(frame, HWND_TOP, 100, 100, 320, 250,
+                  SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
 }
 
 void unlockAndLoad(HWND client) {

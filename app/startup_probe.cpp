@@ -11,5 +11,6 @@ void startupProbePainted(HWND client) {
   if (firstPaintSeen) return;
   firstPaintSeen = true;
   const char *exitAfter = getenv("KAVRIN_EXIT_AFTER_FIRST_PAINT");
-  if (exitAfter != nullptr && strcmp(exitAfter, "1") == 0) WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+  if (exitAfter != nullptr && strcmp(exitAfter, "1") == 0)
+    WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
 }

@@ -166,8 +166,8 @@ void printTable(const std::map<std::string, double> &ns) {
   }
   const double plainValue = find("plain");
   if (plainValue > 0)
-    std::printf("portable / plain: %.2f   dispatched / plain: %.2f\n", find("portable") / plainValue,
-                find("dispatched") / plainValue);
+    std::printf("portable / plain: %.2f   dispatched / plain: %.2f\n",
+                find("portable") / plainValue, find("dispatched") / plainValue);
 }
 
 // The largest count a file may ask for, timed once as the user would wait for it.

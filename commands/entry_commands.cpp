@@ -66,15 +66,16 @@ RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) 
     if (kept.sealedField[0] == '\0') {  // new, changed, or plain in the file
       uint8_t secret[64];
       int length = base32Decode(entryForm.secretText, secret, sizeof secret);
-      if (!sealSecret(secret, length, entryForm.nameText, kept.sealedField)) result = noRandomSource;
+      if (!sealSecret(secret, length, entryForm.nameText, kept.sealedField))
+        result = noRandomSource;
       wipeBytes(secret, sizeof secret);
     }
     secretField = kept.sealedField;
   }
   if (result == ok) {
     const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
-    const int length = snprintf(line, lineSize, "%s:%s%s%s", name, secretField, separator,
-                                entryForm.optionsText);
+    const int length =
+        snprintf(line, lineSize, "%s:%s%s%s", name, secretField, separator, entryForm.optionsText);
     if (length > int(loaderLineLimit)) result = lineTooLong;
   }
   wipeBytes(&kept, sizeof kept);
@@ -106,8 +107,7 @@ CommandOutcome editEntry(HWND owner, int index) {
     lineHash = entryTable.entries[index].lineHash;
   }
   entryForm.accepted = false;
-  runModalWindow(owner, "TOTP.Edit", isNew ? "New entry" : "Edit entry", editorWidth,
-                 editorHeight);
+  runModalWindow(owner, "TOTP.Edit", isNew ? "New entry" : "Edit entry", editorWidth, editorHeight);
   if (!entryForm.accepted) {
     // Nothing is written, but the form may still hold the secret the editor showed.
     wipeFormSecret();

@@ -32,7 +32,8 @@ void roundTrip(const uint8_t *data, int length) {
   base32Encode(data, length, text);
   FUZZ_CHECK(int(strlen(text)) == textLength);
   FUZZ_CHECK(textLength == (length * 8 + 4) / 5);
-  for (size_t i = size_t(textLength) + 1; i < sizeof text; i++) FUZZ_CHECK(uint8_t(text[i]) == guardByte);
+  for (size_t i = size_t(textLength) + 1; i < sizeof text; i++)
+    FUZZ_CHECK(uint8_t(text[i]) == guardByte);
   FUZZ_CHECK(inAlphabet(text));
 
   static Guarded decoded;

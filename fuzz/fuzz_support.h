@@ -17,12 +17,12 @@
 #include "store/data_file.h"
 
 // libFuzzer reports the abort with the input that caused it; the replay build fails its test.
-#define FUZZ_CHECK(condition)                                                              \
-  do {                                                                                     \
-    if (!(condition)) {                                                                    \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);        \
-      abort();                                                                             \
-    }                                                                                      \
+#define FUZZ_CHECK(condition)                                                       \
+  do {                                                                              \
+    if (!(condition)) {                                                             \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      abort();                                                                      \
+    }                                                                               \
   } while (0)
 
 namespace fuzz {
@@ -45,8 +45,8 @@ struct ScratchDirectory {
 // real file, and fsync there costs nothing.
 inline const std::string &scratchDirectory() {
   static ScratchDirectory directory = [] {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kavrin-fuzz-XXXXXX"
-                                                        : "/tmp/kavrin-fuzz-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/kavrin-fuzz-XXXXXX" : "/tmp/kavrin-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
     return ScratchDirectory{pattern};
   }();

@@ -46,7 +46,9 @@ int judgeLine(const std::string &text, Entry *entry) {
   }
   int n;
   if (!field.empty() && field[0] == '$')
-    n = keyState.encryptionEnabled ? openSealedSecretWith(keyState.masterKey, field.c_str(), entry->secret) : -1;
+    n = keyState.encryptionEnabled
+            ? openSealedSecretWith(keyState.masterKey, field.c_str(), entry->secret)
+            : -1;
   else
     n = base32Decode(field.c_str(), entry->secret, 64);
   if (n < 1 || n > 64) return -1;
@@ -97,7 +99,8 @@ void checkTable(const Expected &expected) {
   }
   FUZZ_CHECK(memchr(statusText, '\0', sizeof statusText) != nullptr);
   char status[statusTextSize] = "";
-  if (expected.invalid > 0) snprintf(status, sizeof status, "%d invalid line(s) skipped", expected.invalid);
+  if (expected.invalid > 0)
+    snprintf(status, sizeof status, "%d invalid line(s) skipped", expected.invalid);
   FUZZ_CHECK(strcmp(statusText, status) == 0);
 }
 

@@ -38,9 +38,12 @@ bool modelOptions(const std::string &text, Options *options) {
   size_t start = 0;
   for (int number = 0;; number++) {
     size_t comma = text.find(',', start);
-    std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string piece =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t first = piece.find_first_not_of(" \t");
-    piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
+    piece = first == std::string::npos
+                ? ""
+                : piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
     for (char &c : piece)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     if (!piece.empty()) {

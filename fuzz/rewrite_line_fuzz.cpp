@@ -25,7 +25,8 @@ namespace {
 constexpr size_t rewriteLineLimit = 4095;
 const mode_t modes[] = {0600, 0640, 0604, 0644};
 
-RewriteResult modelResult(const std::vector<std::string> &lines, int32_t lineNumber, uint32_t hash) {
+RewriteResult modelResult(const std::vector<std::string> &lines, int32_t lineNumber,
+                          uint32_t hash) {
   for (size_t i = 0; i < lines.size(); i++) {
     if (lines[i].size() > rewriteLineLimit) return lineTooLong;
     if (int32_t(i + 1) == lineNumber && fuzz::modelHash(lines[i]) != hash) return fileChanged;
@@ -38,7 +39,8 @@ RewriteResult modelResult(const std::vector<std::string> &lines, int32_t lineNum
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 3 || size > 65536) return 0;
   int kind = data[0] & 3;
-  bool staleHash = data[0] & 4, missing = data[0] & 8, negative = data[0] & 16, linked = data[0] & 32;
+  bool staleHash = data[0] & 4, missing = data[0] & 8, negative = data[0] & 16,
+       linked = data[0] & 32;
   mode_t mode = modes[data[0] >> 6];
   std::string rest(reinterpret_cast<const char *>(data + 3), size - 3);
   size_t nul = rest.find('\0');
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (kind != 0) {
     int32_t pick = int32_t((data[1] | data[2] << 8) % (lines.size() + 2));
     lineNumber = negative ? -1 - pick : pick;
-    if (lineNumber >= 1 && size_t(lineNumber) <= lines.size()) hash = fuzz::modelHash(lines[size_t(lineNumber) - 1]);
+    if (lineNumber >= 1 && size_t(lineNumber) <= lines.size())
+      hash = fuzz::modelHash(lines[size_t(lineNumber) - 1]);
     if (staleHash) hash ^= 1u + data[1];
   }
   bool deleteLine = kind == 2;
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   std::string after;
   bool present = fuzz::readFile(realPath, &after);
-  struct stat status{};
+  struct stat status {};
   stat(realPath.c_str(), &status);
   if (rc != ok) {
     FUZZ_CHECK(present == !missing);

@@ -90,7 +90,8 @@ int readPlainAfterTable(const std::string &line, uint8_t secret[64]) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos) return 0;
   size_t semicolon = text.find(';', colon + 1);
-  std::string field = text.substr(colon + 1, semicolon == std::string::npos ? std::string::npos : semicolon - colon - 1);
+  std::string field = text.substr(
+      colon + 1, semicolon == std::string::npos ? std::string::npos : semicolon - colon - 1);
   if (field.empty() || field[0] == '$') return 0;
   Entry check;
   if (semicolon != std::string::npos) {
@@ -118,7 +119,8 @@ RewriteResult modelResult(const std::vector<std::string> &lines, bool present, b
     if (line.size() > rewriteLineLimit) return lineTooLong;
     if (line.compare(0, 5, "#KDF ") == 0) continue;
     if (k < entryTable.count && entryTable.entries[k].lineNumber == int32_t(i + 1)) {
-      if (fuzz::modelHash(line) != entryTable.entries[k].lineHash || !fieldOf(line).found) return fileChanged;
+      if (fuzz::modelHash(line) != entryTable.entries[k].lineHash || !fieldOf(line).found)
+        return fileChanged;
       k++;
     } else if (!previous && holdsSealed(line)) {
       // No key was in force: nothing could open it once its header is replaced.
@@ -149,8 +151,8 @@ void checkResealed(const std::string &in, const std::string &out, const uint8_t 
   FUZZ_CHECK(nonces->insert(std::string(reinterpret_cast<char *>(raw), 12)).second);
 }
 
-void checkOutput(const std::vector<std::string> &lines, std::string after, const std::string &hidden,
-                 bool previous, const Keys &keys) {
+void checkOutput(const std::vector<std::string> &lines, std::string after,
+                 const std::string &hidden, bool previous, const Keys &keys) {
   // What an end-of-file byte hid comes last, unchanged.
   FUZZ_CHECK(after.size() >= hidden.size());
   FUZZ_CHECK(after.compare(after.size() - hidden.size(), hidden.size(), hidden) == 0);
@@ -199,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool previous = data[0] & 1, inserted = data[0] & 2, removed = data[0] & 4;
   std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
   Keys keys;
-  for (int i = 0; i < 32; i++) keys.previous[i] = uint8_t(i * 7 + 1), keys.next[i] = uint8_t(0xC3 ^ i * 13);
+  for (int i = 0; i < 32; i++)
+    keys.previous[i] = uint8_t(i * 7 + 1), keys.next[i] = uint8_t(0xC3 ^ i * 13);
   for (int i = 0; i < 16; i++) keys.salt[i] = uint8_t(i * 29 + 5);
 
   std::string entryPath = fuzz::useEntryFile("totp.txt");
@@ -213,8 +216,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   loadEntries();
 
   if (inserted) bytes = "# edited elsewhere\n" + bytes;
-  if (removed) unlink(entryPath.c_str());
-  else if (inserted) fuzz::writeFile(entryPath, bytes);
+  if (removed)
+    unlink(entryPath.c_str());
+  else if (inserted)
+    fuzz::writeFile(entryPath, bytes);
   std::vector<std::string> lines = removed ? std::vector<std::string>{} : fuzz::modelLines(bytes);
 
   // The password change's new state.

@@ -8,16 +8,18 @@ constexpr HashAlgorithm SHA1 = 0;
 constexpr HashAlgorithm SHA256 = 1;
 constexpr HashAlgorithm SHA512 = 2;
 
-constexpr size_t maxHashMessage = 247;       // SHA1 and SHA256; SHA512 takes at most 239
+constexpr size_t maxHashMessage = 247;  // SHA1 and SHA256; SHA512 takes at most 239
 constexpr size_t maxHashMessageSha512 = 239;
 
-// FIPS 180-4 4.2.3 and 5.3.5, each 64-bit value as high word then low word; SHA-256 uses the high words.
+// FIPS 180-4 4.2.3 and 5.3.5, each 64-bit value as high word then low word; SHA-256 uses the high
+// words.
 extern const uint32_t sha512Constants[160];
 extern const uint32_t sha512InitialValues[16];
 
-const char *algorithmName(int algorithm);  // "SHA1", "SHA256", "SHA512"; any other value gives "SHA1"
-int digestSize(int algorithm);             // 20, 32, 64 (any other value: 64)
-int blockSize(int algorithm);              // 64, 64, 128 (any other value: 64)
+const char *algorithmName(
+    int algorithm);             // "SHA1", "SHA256", "SHA512"; any other value gives "SHA1"
+int digestSize(int algorithm);  // 20, 32, 64 (any other value: 64)
+int blockSize(int algorithm);   // 64, 64, 128 (any other value: 64)
 
 // Writes digestSize(algorithm) bytes to digest, which may overlap message.
 void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *digest);

@@ -5,5 +5,5 @@
 
 // Writes digestSize(algorithm) bytes to mac, which may overlap key or message.
 // keyLength <= blockSize(algorithm); messageLength <= 192 - blockSize(algorithm).
-void hmac(int algorithm, const uint8_t *key, size_t keyLength,
-          const uint8_t *message, size_t messageLength, uint8_t *mac);
+void hmac(int algorithm, const uint8_t *key, size_t keyLength, const uint8_t *message,
+          size_t messageLength, uint8_t *mac);

@@ -4,4 +4,5 @@
 #include <cstdint>
 
 // The value below 10^digits (digits 1 to 9) for the secret at the counter.
-uint32_t hotpValue(int algorithm, const uint8_t *secret, size_t secretLength, int digits, uint32_t counter);
+uint32_t hotpValue(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                   uint32_t counter);

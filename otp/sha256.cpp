@@ -4,14 +4,13 @@
 #include "otp/sha256_compress.h"
 #include "otp/wipe.h"
 
-void sha256Block(uint32_t state[8], const uint8_t block[64])
-{
-    uint32_t w[16];
-    for (int t = 0; t < 16; ++t) {
-        const uint8_t *p = block + 4 * t;
-        w[t] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    }
-    sha256detail::compressWords(state, w);
-    // The schedule is the block's message expanded: key material when the block is a key's.
-    wipeBytes(w, sizeof w);
+void sha256Block(uint32_t state[8], const uint8_t block[64]) {
+  uint32_t w[16];
+  for (int t = 0; t < 16; ++t) {
+    const uint8_t *p = block + 4 * t;
+    w[t] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  }
+  sha256detail::compressWords(state, w);
+  // The schedule is the block's message expanded: key material when the block is a key's.
+  wipeBytes(w, sizeof w);
 }

@@ -12,38 +12,33 @@ namespace {
 bool portableForced = false;  // set by tests and benchmarks only
 
 #if defined(__x86_64__)
-bool cpuHasShaExtensions()
-{
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return false;
-    const bool ssse3 = (ecx & bit_SSSE3) != 0;
-    const bool sse41 = (ecx & bit_SSE4_1) != 0;
-    if (__get_cpuid_max(0, nullptr) < 7)
-        return false;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    const bool sha = (ebx & (1u << 29)) != 0;  // leaf 7, EBX bit 29: the SHA extensions
-    return ssse3 && sse41 && sha;
+bool cpuHasShaExtensions() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  const bool ssse3 = (ecx & bit_SSSE3) != 0;
+  const bool sse41 = (ecx & bit_SSE4_1) != 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  const bool sha = (ebx & (1u << 29)) != 0;  // leaf 7, EBX bit 29: the SHA extensions
+  return ssse3 && sse41 && sha;
 }
 #endif
 
-} // namespace
+}  // namespace
 
-const Sha256Kernels *sha256HardwareKernels()
-{
+const Sha256Kernels *sha256HardwareKernels() {
 #if defined(__x86_64__)
-    // CPUID is slow (and traps under a hypervisor), so it is asked once.
-    static const bool available = cpuHasShaExtensions();
-    return available ? &sha256HardwareKernelTable : nullptr;
+  // CPUID is slow (and traps under a hypervisor), so it is asked once.
+  static const bool available = cpuHasShaExtensions();
+  return available ? &sha256HardwareKernelTable : nullptr;
 #else
-    return nullptr;
+  return nullptr;
 #endif
 }
 
 void forcePortableSha256(bool force) { portableForced = force; }
 
-const Sha256Kernels &sha256Kernels()
-{
-    const Sha256Kernels *hardware = sha256HardwareKernels();
-    return hardware != nullptr && !portableForced ? *hardware : sha256PortableKernels;
+const Sha256Kernels &sha256Kernels() {
+  const Sha256Kernels *hardware = sha256HardwareKernels();
+  return hardware != nullptr && !portableForced ? *hardware : sha256PortableKernels;
 }

@@ -8,18 +8,17 @@
 // The HMAC-SHA256 states of one key (RFC 2104): the compression of the key block XOR 0x36
 // (inner) and XOR 0x5c (outer), each from the FIPS 180-4 initial values.
 struct Sha256HmacStates {
-    uint32_t inner[8];
-    uint32_t outer[8];
+  uint32_t inner[8];
+  uint32_t outer[8];
 };
 
 struct Sha256Kernels {
-    // One FIPS 180-4 (6.2.2) compression of a 64-byte block into the state.
-    void (*block)(uint32_t state[8], const uint8_t block[64]);
-    // The repeated step of PBKDF2 (RFC 8018, 5.2, function F) on prepared states: count times
-    // u = HMAC(u), each two compressions of a 96-byte message (a key block, then 32 bytes),
-    // and t ^= u. u and t are digests as eight words, word i being bytes 4i..4i+3 big-endian.
-    void (*hmacRounds)(const Sha256HmacStates &states, uint32_t u[8], uint32_t t[8],
-                       uint32_t count);
+  // One FIPS 180-4 (6.2.2) compression of a 64-byte block into the state.
+  void (*block)(uint32_t state[8], const uint8_t block[64]);
+  // The repeated step of PBKDF2 (RFC 8018, 5.2, function F) on prepared states: count times
+  // u = HMAC(u), each two compressions of a 96-byte message (a key block, then 32 bytes),
+  // and t ^= u. u and t are digests as eight words, word i being bytes 4i..4i+3 big-endian.
+  void (*hmacRounds)(const Sha256HmacStates &states, uint32_t u[8], uint32_t t[8], uint32_t count);
 };
 
 // The portable kernels, which run on any CPU.

@@ -8,47 +8,46 @@
 
 namespace {
 
-KAVRIN_SHA_TARGET void blockHardware(uint32_t state[8], const uint8_t block[64])
-{
-    shani::RoundConstants constants;
-    shani::fillRoundConstants(constants);
-    shani::State s = shani::loadState(state);
-    shani::compress(s, shani::loadWords(block), shani::loadWords(block + 16),
-                    shani::loadWords(block + 32), shani::loadWords(block + 48), constants);
-    shani::storeState(s, state);
+KAVRIN_SHA_TARGET void blockHardware(uint32_t state[8], const uint8_t block[64]) {
+  shani::RoundConstants constants;
+  shani::fillRoundConstants(constants);
+  shani::State s = shani::loadState(state);
+  shani::compress(s, shani::loadWords(block), shani::loadWords(block + 16),
+                  shani::loadWords(block + 32), shani::loadWords(block + 48), constants);
+  shani::storeState(s, state);
 }
 
 // The loop stays in registers: u goes from one hash to the next as message words (never as
 // bytes), the padding words are constants, and t is XORed in the instructions' own word order.
 KAVRIN_SHA_TARGET void hmacRoundsHardware(const Sha256HmacStates &states, uint32_t u[8],
-                                          uint32_t t[8], uint32_t count)
-{
-    shani::RoundConstants constants;
-    shani::fillRoundConstants(constants);
-    const shani::State inner = shani::loadState(states.inner);
-    const shani::State outer = shani::loadState(states.outer);
-    const __m128i pad8 = shani::padWords8();
-    const __m128i pad12 = shani::padWords12();
-    shani::State uState = shani::loadState(u);
-    shani::State tState = shani::loadState(t);
-    for (uint32_t round = 0; round < count; ++round) {
-        __m128i w0, w1;
-        shani::messageOfState(uState, w0, w1);
-        shani::State innerDigest = inner;
-        shani::compress(innerDigest, w0, w1, pad8, pad12, constants);
-        shani::messageOfState(innerDigest, w0, w1);
-        uState = outer;
-        shani::compress(uState, w0, w1, pad8, pad12, constants);
-        tState.abef = _mm_xor_si128(tState.abef, uState.abef);
-        tState.cdgh = _mm_xor_si128(tState.cdgh, uState.cdgh);
-    }
-    shani::storeState(uState, u);
-    shani::storeState(tState, t);
+                                          uint32_t t[8], uint32_t count) {
+  shani::RoundConstants constants;
+  shani::fillRoundConstants(constants);
+  const shani::State inner = shani::loadState(states.inner);
+  const shani::State outer = shani::loadState(states.outer);
+  const __m128i pad8 = shani::padWords8();
+  const __m128i pad12 = shani::padWords12();
+  shani::State uState = shani::loadState(u);
+  shani::State tState = shani::loadState(t);
+  for (uint32_t round = 0; round < count; ++round) {
+    __m128i w0, w1;
+    shani::messageOfState(uState, w0, w1);
+    shani::State innerDigest = inner;
+    shani::compress(innerDigest, w0, w1, pad8, pad12, constants);
+    shani::messageOfState(innerDigest, w0, w1);
+    uState = outer;
+    shani::compress(uState, w0, w1, pad8, pad12, constants);
+    tState.abef = _mm_xor_si128(tState.abef, uState.abef);
+    tState.cdgh = _mm_xor_si128(tState.cdgh, uState.cdgh);
+  }
+  shani::storeState(uState, u);
+  shani::storeState(tState, t);
 }
 
-} // namespace
+}  // namespace
 
-// Declared where the choice is made (sha256_dispatch.cpp); extern gives the constant external linkage.
+// Declared where the choice is made (sha256_dispatch.cpp); extern gives the constant external
+// linkage.
 extern const Sha256Kernels sha256HardwareKernelTable = {blockHardware, hmacRoundsHardware};
 
 #endif

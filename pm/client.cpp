@@ -19,8 +19,10 @@ void PmClientWidget::resizeEvent(QResizeEvent *event) {
   if (classStyle & CS_SIZEREDRAW) update();
   const QSize before = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
   const QSize now = event->size();
-  WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(before.width()), static_cast<USHORT>(before.height())),
-             MPFROM2SHORT(static_cast<USHORT>(now.width()), static_cast<USHORT>(now.height())));
+  WinSendMsg(
+      hwnd, WM_SIZE,
+      MPFROM2SHORT(static_cast<USHORT>(before.width()), static_cast<USHORT>(before.height())),
+      MPFROM2SHORT(static_cast<USHORT>(now.width()), static_cast<USHORT>(now.height())));
 }
 
 void PmClientWidget::focusInEvent(QFocusEvent *) {
@@ -43,7 +45,8 @@ void PmClientWidget::keyPressEvent(QKeyEvent *event) {
 
 bool PmClientWidget::focusNextPrevChild(bool) { return false; }
 
-HWND pmCreateClient(PmWindow *parent, PCSZ className, PCSZ text, ULONG style, HWND owner, ULONG id, PVOID) {
+HWND pmCreateClient(PmWindow *parent, PCSZ className, PCSZ text, ULONG style, HWND owner, ULONG id,
+                    PVOID) {
   PFNWP procedure;
   ULONG classStyle;
   if (!pmFindClass(className, &procedure, &classStyle)) return NULLHANDLE;

@@ -77,9 +77,11 @@ BOOL WinEmptyClipbrd(HAB) {
 BOOL WinSetClipbrdData(HAB, ULONG data, ULONG format, ULONG formatInfo) {
   auto *memory = reinterpret_cast<const char *>(static_cast<uintptr_t>(data));
   Block *b = findBlock(memory);
-  if (!clipboardOpen || format != CF_TEXT || formatInfo != CFI_POINTER || b == nullptr) return FALSE;
+  if (!clipboardOpen || format != CF_TEXT || formatInfo != CFI_POINTER || b == nullptr)
+    return FALSE;
   const void *end = std::memchr(memory, '\0', b->size);
-  const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - memory) : b->size;
+  const size_t length =
+      end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - memory) : b->size;
   lastSetBytes = QByteArray(memory, static_cast<qsizetype>(length));
   lastSetText = pmTextFromBytes(memory, length);
   QGuiApplication::clipboard()->setText(lastSetText, QClipboard::Clipboard);

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 QWidget *newListBox(HWND hwnd, QWidget *parent) {
   auto *list = new QListWidget(parent);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -18,7 +17,8 @@ QWidget *newListBox(HWND hwnd, QWidget *parent) {
   list->setTabKeyNavigation(false);
   // The mouse's Enter is the double click alone: itemActivated would also fire on a single
   // click where the style says so.
-  QObject::connect(list, &QListWidget::itemDoubleClicked, list, [hwnd](QListWidgetItem *) { pmNotifyEnter(hwnd); });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, list,
+                   [hwnd](QListWidgetItem *) { pmNotifyEnter(hwnd); });
   return list;
 }
 
@@ -52,7 +52,8 @@ class DefaultLook : public QObject {
   // The look goes to chosen among the button's siblings, or back to their BS_DEFAULT one.
   static void markDefault(QPushButton *button, QPushButton *chosen) {
     if (button->parentWidget() == nullptr) return;
-    for (QPushButton *sibling : button->parentWidget()->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+    for (QPushButton *sibling :
+         button->parentWidget()->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
       const PmWindow *w = pmWindow(pmHandleOf(sibling));
       const bool asMade = w != nullptr && (w->style & BS_DEFAULT) != 0;
       sibling->setDefault(chosen != nullptr ? sibling == chosen : asMade);
@@ -70,14 +71,16 @@ QWidget *newButton(HWND hwnd, PCSZ text, ULONG style, QWidget *parent) {
   QObject::connect(button, &QPushButton::clicked, button, [hwnd] {
     const PmWindow *w = pmWindow(hwnd);
     if (w != nullptr)
-      WinPostMsg(w->owner, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(w->id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      WinPostMsg(w->owner, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(w->id)),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   });
   return button;
 }
 
 }  // namespace
 
-HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner, ULONG id) {
+HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner,
+                     ULONG id) {
   PmKind kind = PmKind::button;
   PFNWP procedure = pmButtonProc;
   if (std::strcmp(windowClass, WC_LISTBOX) == 0) {
@@ -104,7 +107,9 @@ HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style,
     widget->setAutoFillBackground(true);
   }
   pmBindWidget(w, widget);
-  pmRememberText(w, text, kind == PmKind::button ? pmMnemonicText(pmTextFromBytes(text)) : pmTextFromBytes(text));
+  pmRememberText(
+      w, text,
+      kind == PmKind::button ? pmMnemonicText(pmTextFromBytes(text)) : pmTextFromBytes(text));
   widget->setEnabled(w->enabled);
   pmInstallKeyFilter(widget);
   return hwnd;
@@ -113,15 +118,14 @@ HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style,
 void pmNotifyEnter(HWND listBox) {
   const PmWindow *w = pmWindow(listBox);
   if (w != nullptr)
-    WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), LN_ENTER), MPFROMHWND(listBox));
+    WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), LN_ENTER),
+               MPFROMHWND(listBox));
 }
 
 MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
-    case EM_SETTEXTLIMIT:
-      pmSetTextLimit(hwnd, SHORT1FROMMP(mp1));
-      return MRFROMLONG(TRUE);
+    case EM_SETTEXTLIMIT: pmSetTextLimit(hwnd, SHORT1FROMMP(mp1)); return MRFROMLONG(TRUE);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }

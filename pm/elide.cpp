@@ -11,7 +11,8 @@ LONG pmElideText(HWND hwnd, PCSZ text, LONG width, PCH buffer, LONG bufferSize) 
   const QString shown = pmTextFromBytes(text, length);
   // The painter of WM_PAINT draws with the widget's font, so its metrics are the ones that count.
   const QFontMetrics metrics(widget->font());
-  if (metrics.horizontalAdvance(shown) <= width) return pmCopyOut(QByteArray(text), bufferSize, buffer);
+  if (metrics.horizontalAdvance(shown) <= width)
+    return pmCopyOut(QByteArray(text), bufferSize, buffer);
   QByteArray bytes;
   if (pmIsUtf8(text, length)) {
     bytes = metrics.elidedText(shown, Qt::ElideRight, static_cast<int>(width)).toUtf8();

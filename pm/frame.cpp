@@ -31,7 +31,8 @@ Qt::WindowFlags windowFlagsFor(ULONG frameFlags) {
   // A frame with a dialog border is a dialog to the window manager, which then offers no
   // minimising or maximising whatever it makes of the hints below.
   const Qt::WindowFlags type = (frameFlags & FCF_DLGBORDER) ? Qt::Dialog : Qt::Window;
-  Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags =
+      type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (frameFlags & FCF_SYSMENU) flags |= Qt::WindowSystemMenuHint;
   if (frameFlags & FCF_MINBUTTON) flags |= Qt::WindowMinimizeButtonHint;
   if (frameFlags & FCF_MAXBUTTON) flags |= Qt::WindowMaximizeButtonHint;
@@ -40,7 +41,8 @@ Qt::WindowFlags windowFlagsFor(ULONG frameFlags) {
 
 MRESULT forwardToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const PmWindow *frame = pmWindow(hwnd);
-  if (frame != nullptr && pmWindow(frame->client) != nullptr) return WinSendMsg(frame->client, msg, mp1, mp2);
+  if (frame != nullptr && pmWindow(frame->client) != nullptr)
+    return WinSendMsg(frame->client, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -63,7 +65,9 @@ PmFrameWidget::PmFrameWidget(HWND frameHandle) : frame(frameHandle) {
 
 void PmFrameWidget::setMenuBar(QWidget *bar) { layout()->setMenuBar(bar); }
 
-void PmFrameWidget::setClient(QWidget *client) { static_cast<QVBoxLayout *>(layout())->addWidget(client); }
+void PmFrameWidget::setClient(QWidget *client) {
+  static_cast<QVBoxLayout *>(layout())->addWidget(client);
+}
 
 bool PmFrameWidget::event(QEvent *event) {
   const bool result = QWidget::event(event);
@@ -72,7 +76,8 @@ bool PmFrameWidget::event(QEvent *event) {
   if (event->type() == QEvent::Show) pmRefitFrame(w);
   // A disabled frame waits for the window it owns: activating it (a click, or an activation
   // the platform delivers late) brings that window forward instead.
-  if (event->type() == QEvent::WindowActivate && !w->enabled && pmOwnedFrameOf(frame) != NULLHANDLE) {
+  if (event->type() == QEvent::WindowActivate && !w->enabled &&
+      pmOwnedFrameOf(frame) != NULLHANDLE) {
     const HWND owned = pmOwnedFrameOf(frame);
     QTimer::singleShot(0, this, [owned] { WinSetActiveWindow(HWND_DESKTOP, owned); });
     return result;
@@ -128,11 +133,14 @@ void pmApplyPlacement(PmWindow *frame) {
   const SWP &p = frame->placement;
   const int width = std::max(1, static_cast<int>(p.cx) - margins.left() - margins.right());
   const int height = std::max(1, static_cast<int>(p.cy) - margins.top() - margins.bottom());
-  if (isFixedSize(frame)) widget->setFixedSize(width, height);
-  else widget->resize(width, height);
+  if (isFixedSize(frame))
+    widget->setFixedSize(width, height);
+  else
+    widget->resize(width, height);
   // move() places the outer frame of a top-level window.
   const QRect screen = screenRect();
-  widget->move(screen.left() + static_cast<int>(p.x), screen.top() + screen.height() - static_cast<int>(p.y + p.cy));
+  widget->move(screen.left() + static_cast<int>(p.x),
+               screen.top() + screen.height() - static_cast<int>(p.y + p.cy));
   frame->appliedGeometry = widget->geometry();
   frame->appliedMargins = margins;
 }
@@ -140,7 +148,8 @@ void pmApplyPlacement(PmWindow *frame) {
 void pmRefitFrame(PmWindow *frame) {
   // A window manager reports its decoration only once the window is up: then the inside
   // shrinks so that the outer frame keeps the size asked.
-  if (frame->kind == PmKind::frame && frame->placed && decorationOf(frame->widget) != frame->appliedMargins)
+  if (frame->kind == PmKind::frame && frame->placed &&
+      decorationOf(frame->widget) != frame->appliedMargins)
     pmApplyPlacement(frame);
 }
 
@@ -165,22 +174,28 @@ void pmQueryFramePos(PmWindow *frame, SWP *position) {
 }
 
 void pmPlaceChild(PmWindow *window) {
-  if (window->kind == PmKind::frame || window->kind == PmKind::menuBar || window->kind == PmKind::menu) return;
+  if (window->kind == PmKind::frame || window->kind == PmKind::menuBar ||
+      window->kind == PmKind::menu)
+    return;
   const PmWindow *parent = pmWindow(window->parent);
-  if (parent == nullptr || parent->kind == PmKind::frame) return;  // the frame's layout places its client
+  if (parent == nullptr || parent->kind == PmKind::frame)
+    return;  // the frame's layout places its client
   const int parentHeight = parent->widget->height();
-  window->widget->setGeometry(static_cast<int>(window->x), parentHeight - static_cast<int>(window->y + window->cy),
-                              std::max(0, static_cast<int>(window->cx)), std::max(0, static_cast<int>(window->cy)));
+  window->widget->setGeometry(
+      static_cast<int>(window->x), parentHeight - static_cast<int>(window->y + window->cy),
+      std::max(0, static_cast<int>(window->cx)), std::max(0, static_cast<int>(window->cy)));
 }
 
-HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG *createFlags, PCSZ clientClass, PCSZ title,
-                        ULONG clientStyle, HMODULE, ULONG id, HWND *client) {
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG *createFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE, ULONG id, HWND *client) {
   pmEnsureLayer();
   PFNWP procedure;
   ULONG classStyle;
-  if (parent != HWND_DESKTOP || (clientClass != nullptr && !pmFindClass(clientClass, &procedure, &classStyle)))
+  if (parent != HWND_DESKTOP ||
+      (clientClass != nullptr && !pmFindClass(clientClass, &procedure, &classStyle)))
     return NULLHANDLE;
-  PmWindow *frame = pmNewWindow(PmKind::frame, HWND_DESKTOP, NULLHANDLE, id, frameStyle, pmFrameProc);
+  PmWindow *frame =
+      pmNewWindow(PmKind::frame, HWND_DESKTOP, NULLHANDLE, id, frameStyle, pmFrameProc);
   if (frame == nullptr) return NULLHANDLE;
   const HWND frameHandle = frame->handle;
   frame->frameFlags = createFlags != nullptr ? *createFlags : 0;
@@ -190,7 +205,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG *createFlags, PCSZ 
   WinSetWindowText(frameHandle, title);
 
   if (clientClass != nullptr) {
-    const HWND clientHandle = pmCreateClient(frame, clientClass, nullptr, clientStyle, frameHandle, FID_CLIENT, nullptr);
+    const HWND clientHandle =
+        pmCreateClient(frame, clientClass, nullptr, clientStyle, frameHandle, FID_CLIENT, nullptr);
     if (clientHandle == NULLHANDLE) {
       WinDestroyWindow(frameHandle);
       return NULLHANDLE;
@@ -219,15 +235,27 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
       SWP now;
       pmQueryFramePos(w, &now);
       w->placement = now;
-      if (flags & SWP_MOVE) { w->placement.x = x; w->placement.y = y; }
-      if (flags & SWP_SIZE) { w->placement.cx = cx; w->placement.cy = cy; }
+      if (flags & SWP_MOVE) {
+        w->placement.x = x;
+        w->placement.y = y;
+      }
+      if (flags & SWP_SIZE) {
+        w->placement.cx = cx;
+        w->placement.cy = cy;
+      }
       w->placed = true;
       widget->winId();  // the platform window exists now, and with it what we know of margins
       pmApplyPlacement(w);
     }
   } else if (flags & (SWP_MOVE | SWP_SIZE)) {
-    if (flags & SWP_MOVE) { w->x = x; w->y = y; }
-    if (flags & SWP_SIZE) { w->cx = cx; w->cy = cy; }
+    if (flags & SWP_MOVE) {
+      w->x = x;
+      w->y = y;
+    }
+    if (flags & SWP_SIZE) {
+      w->cx = cx;
+      w->cy = cy;
+    }
     pmPlaceChild(w);
   }
   if (flags & SWP_SHOW) widget->show();

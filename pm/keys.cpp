@@ -20,29 +20,45 @@ struct VirtualKey {
 };
 
 const VirtualKey virtualKeys[] = {
-    {Qt::Key_Backspace, VK_BACKSPACE, 8}, {Qt::Key_Tab, VK_TAB, 9},
-    {Qt::Key_Backtab, VK_BACKTAB, 0},     {Qt::Key_Return, VK_NEWLINE, 13},
-    {Qt::Key_Enter, VK_ENTER, 13},        {Qt::Key_Escape, VK_ESC, 27},
-    {Qt::Key_Space, VK_SPACE, ' '},       {Qt::Key_PageUp, VK_PAGEUP, 0},
-    {Qt::Key_PageDown, VK_PAGEDOWN, 0},   {Qt::Key_End, VK_END, 0},
-    {Qt::Key_Home, VK_HOME, 0},           {Qt::Key_Left, VK_LEFT, 0},
-    {Qt::Key_Up, VK_UP, 0},               {Qt::Key_Right, VK_RIGHT, 0},
-    {Qt::Key_Down, VK_DOWN, 0},           {Qt::Key_Insert, VK_INSERT, 0},
-    {Qt::Key_Delete, VK_DELETE, 0},       {Qt::Key_Shift, VK_SHIFT, 0},
-    {Qt::Key_Control, VK_CTRL, 0},        {Qt::Key_Alt, VK_ALT, 0},
-    {Qt::Key_F1, VK_F1, 0},               {Qt::Key_F2, VK_F2, 0},
-    {Qt::Key_F3, VK_F3, 0},               {Qt::Key_F4, VK_F4, 0},
-    {Qt::Key_F5, VK_F5, 0},               {Qt::Key_F6, VK_F6, 0},
-    {Qt::Key_F7, VK_F7, 0},               {Qt::Key_F8, VK_F8, 0},
-    {Qt::Key_F9, VK_F9, 0},               {Qt::Key_F10, VK_F10, 0},
-    {Qt::Key_F11, VK_F11, 0},             {Qt::Key_F12, VK_F12, 0},
+    {Qt::Key_Backspace, VK_BACKSPACE, 8},
+    {Qt::Key_Tab, VK_TAB, 9},
+    {Qt::Key_Backtab, VK_BACKTAB, 0},
+    {Qt::Key_Return, VK_NEWLINE, 13},
+    {Qt::Key_Enter, VK_ENTER, 13},
+    {Qt::Key_Escape, VK_ESC, 27},
+    {Qt::Key_Space, VK_SPACE, ' '},
+    {Qt::Key_PageUp, VK_PAGEUP, 0},
+    {Qt::Key_PageDown, VK_PAGEDOWN, 0},
+    {Qt::Key_End, VK_END, 0},
+    {Qt::Key_Home, VK_HOME, 0},
+    {Qt::Key_Left, VK_LEFT, 0},
+    {Qt::Key_Up, VK_UP, 0},
+    {Qt::Key_Right, VK_RIGHT, 0},
+    {Qt::Key_Down, VK_DOWN, 0},
+    {Qt::Key_Insert, VK_INSERT, 0},
+    {Qt::Key_Delete, VK_DELETE, 0},
+    {Qt::Key_Shift, VK_SHIFT, 0},
+    {Qt::Key_Control, VK_CTRL, 0},
+    {Qt::Key_Alt, VK_ALT, 0},
+    {Qt::Key_F1, VK_F1, 0},
+    {Qt::Key_F2, VK_F2, 0},
+    {Qt::Key_F3, VK_F3, 0},
+    {Qt::Key_F4, VK_F4, 0},
+    {Qt::Key_F5, VK_F5, 0},
+    {Qt::Key_F6, VK_F6, 0},
+    {Qt::Key_F7, VK_F7, 0},
+    {Qt::Key_F8, VK_F8, 0},
+    {Qt::Key_F9, VK_F9, 0},
+    {Qt::Key_F10, VK_F10, 0},
+    {Qt::Key_F11, VK_F11, 0},
+    {Qt::Key_F12, VK_F12, 0},
 };
 
 // Virtual keys that each kind of control handles itself; see controlUsesKey for characters.
-const USHORT listBoxKeys[] = {VK_UP, VK_DOWN, VK_PAGEUP, VK_PAGEDOWN, VK_HOME, VK_END, VK_LEFT,
-                              VK_RIGHT, VK_SPACE, VK_SHIFT, VK_CTRL, VK_ALT};
-const USHORT entryFieldKeys[] = {VK_BACKSPACE, VK_DELETE, VK_LEFT, VK_RIGHT, VK_HOME,
-                                 VK_END, VK_SPACE, VK_SHIFT, VK_CTRL, VK_ALT};
+const USHORT listBoxKeys[] = {VK_UP,   VK_DOWN,  VK_PAGEUP, VK_PAGEDOWN, VK_HOME, VK_END,
+                              VK_LEFT, VK_RIGHT, VK_SPACE,  VK_SHIFT,    VK_CTRL, VK_ALT};
+const USHORT entryFieldKeys[] = {VK_BACKSPACE, VK_DELETE, VK_LEFT,  VK_RIGHT, VK_HOME,
+                                 VK_END,       VK_SPACE,  VK_SHIFT, VK_CTRL,  VK_ALT};
 const USHORT buttonKeys[] = {VK_SPACE, VK_SHIFT, VK_CTRL, VK_ALT};
 
 template <size_t n>
@@ -58,9 +74,11 @@ bool controlUsesKey(PmKind kind, USHORT flags, USHORT vk) {
   const bool character = (flags & KC_CHAR) != 0 && !virtualKey;
   switch (kind) {
     // Typing selects by first letter.
-    case PmKind::listBox: return virtualKey ? contains(listBoxKeys, vk) : character && !(flags & (KC_CTRL | KC_ALT));
+    case PmKind::listBox:
+      return virtualKey ? contains(listBoxKeys, vk) : character && !(flags & (KC_CTRL | KC_ALT));
     // Typing, and the editing combinations such as Ctrl+C, Ctrl+V and Ctrl+Z.
-    case PmKind::entryField: return virtualKey ? contains(entryFieldKeys, vk) : character && !(flags & KC_ALT);
+    case PmKind::entryField:
+      return virtualKey ? contains(entryFieldKeys, vk) : character && !(flags & KC_ALT);
     case PmKind::button: return virtualKey && contains(buttonKeys, vk);
     default: return false;
   }
@@ -78,11 +96,13 @@ USHORT modifierFlags(Qt::KeyboardModifiers modifiers) {
 // character when a modifier turned the text into a control code.
 USHORT characterOf(const QKeyEvent *event) {
   const QString text = event->text();
-  if (!text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F && !text[0].isSurrogate())
+  if (!text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F &&
+      !text[0].isSurrogate())
     return text[0].unicode();
   const int key = event->key();
   if (key >= Qt::Key_A && key <= Qt::Key_Z)
-    return static_cast<USHORT>((event->modifiers() & Qt::ShiftModifier) ? key : key - Qt::Key_A + 'a');
+    return static_cast<USHORT>((event->modifiers() & Qt::ShiftModifier) ? key
+                                                                        : key - Qt::Key_A + 'a');
   if (key > 0x20 && key < 0x7F) return static_cast<USHORT>(key);
   return 0;
 }
@@ -140,7 +160,9 @@ MRESULT pmControlChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (w == nullptr || (flags & KC_KEYUP) || controlUsesKey(w->kind, flags, vk)) return nullptr;
   const HWND owner = w->owner;
   const bool enter = (flags & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER);
-  if (w->kind == PmKind::listBox && enter) pmNotifyEnter(hwnd);
-  else WinSendMsg(owner, WM_CHAR, mp1, mp2);
+  if (w->kind == PmKind::listBox && enter)
+    pmNotifyEnter(hwnd);
+  else
+    WinSendMsg(owner, WM_CHAR, mp1, mp2);
   return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(TRUE));
 }

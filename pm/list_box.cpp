@@ -7,7 +7,9 @@
 namespace {
 
 // List indexes travel as 16-bit values; LIT_NONE is -1 in them.
-MRESULT answerIndex(int index) { return MRFROMSHORT(static_cast<USHORT>(static_cast<SHORT>(index))); }
+MRESULT answerIndex(int index) {
+  return MRFROMSHORT(static_cast<USHORT>(static_cast<SHORT>(index)));
+}
 
 MRESULT insertItem(QListWidget *list, MPARAM mp1, MPARAM mp2) {
   const auto position = static_cast<SHORT>(SHORT1FROMMP(mp1));
@@ -22,8 +24,10 @@ MRESULT insertItem(QListWidget *list, MPARAM mp1, MPARAM mp2) {
 MRESULT selectItem(QListWidget *list, MPARAM mp1, MPARAM mp2) {
   QListWidgetItem *item = list->item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
   if (item == nullptr) return MRFROMLONG(FALSE);
-  if (SHORT1FROMMP(mp2) != FALSE) list->setCurrentItem(item);  // current too, so arrows start there
-  else item->setSelected(false);
+  if (SHORT1FROMMP(mp2) != FALSE)
+    list->setCurrentItem(item);  // current too, so arrows start there
+  else
+    item->setSelected(false);
   return MRFROMLONG(TRUE);
 }
 
@@ -40,8 +44,10 @@ MRESULT queryItemText(QListWidget *list, MPARAM mp1, MPARAM mp2) {
   const QListWidgetItem *item = list->item(static_cast<SHORT>(SHORT1FROMMP(mp1)));
   if (item == nullptr) return MRFROMLONG(0);
   QByteArray bytes = item->data(Qt::UserRole).toByteArray();
-  if (item->text() != pmTextFromBytes(bytes.constData(), static_cast<size_t>(bytes.size()))) bytes = item->text().toUtf8();
-  return MRFROMLONG(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
+  if (item->text() != pmTextFromBytes(bytes.constData(), static_cast<size_t>(bytes.size())))
+    bytes = item->text().toUtf8();
+  return MRFROMLONG(
+      static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ QAction *findItem(const QWidget *menu, USHORT id, bool searchSubmenus) {
 
 void postCommand(HWND menu, USHORT id) {
   const HWND frame = pmFrameOf(menu);
-  if (frame != NULLHANDLE) WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  if (frame != NULLHANDLE)
+    WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
 
 MRESULT insertItem(HWND hwnd, QWidget *menu, const MENUITEM *item, PCSZ text) {
@@ -73,7 +74,8 @@ MRESULT queryItemText(QWidget *menu, MPARAM mp1, MPARAM mp2) {
   const QAction *action = findItem(menu, SHORT1FROMMP(mp1), true);
   if (action == nullptr) return MRFROMLONG(0);
   const QByteArray bytes = action->property(textProperty).toByteArray();
-  return MRFROMLONG(static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
+  return MRFROMLONG(
+      static_cast<ULONG>(pmCopyOut(bytes, SHORT2FROMMP(mp1), static_cast<PCH>(PVOIDFROMMP(mp2)))));
 }
 
 }  // namespace
@@ -112,7 +114,9 @@ MRESULT pmMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   QWidget *menu = pmWidgetOf(hwnd);
   if (menu == nullptr) return nullptr;
   switch (msg) {
-    case MM_INSERTITEM: return insertItem(hwnd, menu, static_cast<const MENUITEM *>(PVOIDFROMMP(mp1)), static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+    case MM_INSERTITEM:
+      return insertItem(hwnd, menu, static_cast<const MENUITEM *>(PVOIDFROMMP(mp1)),
+                        static_cast<PCSZ>(PVOIDFROMMP(mp2)));
     case MM_SETITEMATTR: return setItemAttribute(menu, mp1, mp2);
     case MM_QUERYITEMATTR: return queryItemAttribute(menu, mp1, mp2);
     case MM_QUERYITEMTEXT: return queryItemText(menu, mp1, mp2);

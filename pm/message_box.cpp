@@ -38,8 +38,10 @@ struct Answer {
   ULONG mbid;
 };
 const Answer answers[] = {
-    {QMessageBox::Ok, MBID_OK}, {QMessageBox::Cancel, MBID_CANCEL},
-    {QMessageBox::Yes, MBID_YES}, {QMessageBox::No, MBID_NO},
+    {QMessageBox::Ok, MBID_OK},
+    {QMessageBox::Cancel, MBID_CANCEL},
+    {QMessageBox::Yes, MBID_YES},
+    {QMessageBox::No, MBID_NO},
 };
 
 QMessageBox::Icon iconOf(ULONG style) {
@@ -62,7 +64,8 @@ ULONG answerOf(QMessageBox::StandardButton button) {
 void centreOver(QWidget *box, const QWidget *owner) {
   const QScreen *screen = owner != nullptr ? owner->screen() : box->screen();
   const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-  const QPoint middle = owner != nullptr && owner->isVisible() ? owner->frameGeometry().center() : area.center();
+  const QPoint middle =
+      owner != nullptr && owner->isVisible() ? owner->frameGeometry().center() : area.center();
   const QRect outer = box->frameGeometry();
   QPoint at = middle - QPoint(outer.width() / 2, outer.height() / 2);
   if (!area.isEmpty()) {
@@ -92,8 +95,10 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style)
   box.setTextFormat(Qt::PlainText);
   box.setText(pmTextFromBytes(text));
   QAbstractButton *first = box.addButton(buttons->first);
-  QAbstractButton *second = buttons->second != QMessageBox::NoButton ? box.addButton(buttons->second) : nullptr;
-  box.setDefaultButton(static_cast<QPushButton *>((style & MB_DEFBUTTON2) && second != nullptr ? second : first));
+  QAbstractButton *second =
+      buttons->second != QMessageBox::NoButton ? box.addButton(buttons->second) : nullptr;
+  box.setDefaultButton(
+      static_cast<QPushButton *>((style & MB_DEFBUTTON2) && second != nullptr ? second : first));
   // Esc or closing the box: the refusing button when there is one, else OK.
   box.setEscapeButton(second != nullptr ? second : first);
 

@@ -13,11 +13,11 @@ struct PaintContext {
   HPS hps;
   HWND hwnd;
   QPainter *painter;
-  int height;   // of the window, to turn y upward into Qt's y downward
-  QRect update; // in Qt's coordinates
+  int height;    // of the window, to turn y upward into Qt's y downward
+  QRect update;  // in Qt's coordinates
 };
 
-PaintContext current{};   // the paint under way; hps 0 when none
+PaintContext current{};  // the paint under way; hps 0 when none
 HPS nextHps = 0x20000;
 
 struct Colour {
@@ -25,8 +25,8 @@ struct Colour {
   QRgb rgb;
 };
 const Colour colours[] = {
-    {CLR_WHITE, qRgb(0xFF, 0xFF, 0xFF)},   {CLR_BLACK, qRgb(0x00, 0x00, 0x00)},
-    {CLR_BLUE, qRgb(0x00, 0x00, 0xFF)},    {CLR_RED, qRgb(0xFF, 0x00, 0x00)},
+    {CLR_WHITE, qRgb(0xFF, 0xFF, 0xFF)},    {CLR_BLACK, qRgb(0x00, 0x00, 0x00)},
+    {CLR_BLUE, qRgb(0x00, 0x00, 0xFF)},     {CLR_RED, qRgb(0xFF, 0x00, 0x00)},
     {CLR_DARKGRAY, qRgb(0x80, 0x80, 0x80)}, {CLR_PALEGRAY, qRgb(0xCC, 0xCC, 0xCC)},
 };
 
@@ -39,7 +39,9 @@ bool colourOf(LONG index, QColor *colour) {
   return false;
 }
 
-QPainter *painterOf(HPS ps) { return ps != NULLHANDLE && ps == current.hps ? current.painter : nullptr; }
+QPainter *painterOf(HPS ps) {
+  return ps != NULLHANDLE && ps == current.hps ? current.painter : nullptr;
+}
 
 QRect toQt(const RECTL &r) {
   return QRect(static_cast<int>(r.xLeft), current.height - static_cast<int>(r.yTop),
@@ -48,11 +50,16 @@ QRect toQt(const RECTL &r) {
 
 int alignmentOf(ULONG flags) {
   int alignment = Qt::AlignLeft;
-  if (flags & DT_CENTER) alignment = Qt::AlignHCenter;
-  else if (flags & DT_RIGHT) alignment = Qt::AlignRight;
-  if (flags & DT_VCENTER) alignment |= Qt::AlignVCenter;
-  else if (flags & DT_BOTTOM) alignment |= Qt::AlignBottom;
-  else alignment |= Qt::AlignTop;
+  if (flags & DT_CENTER)
+    alignment = Qt::AlignHCenter;
+  else if (flags & DT_RIGHT)
+    alignment = Qt::AlignRight;
+  if (flags & DT_VCENTER)
+    alignment |= Qt::AlignVCenter;
+  else if (flags & DT_BOTTOM)
+    alignment |= Qt::AlignBottom;
+  else
+    alignment |= Qt::AlignTop;
   return alignment;
 }
 
@@ -70,7 +77,8 @@ HPS WinBeginPaint(HWND hwnd, HPS, RECTL *update) {
   if (current.hps == NULLHANDLE || current.hwnd != hwnd) return NULLHANDLE;
   if (update != nullptr) {
     const QRect &r = current.update;
-    *update = RECTL{r.left(), current.height - (r.top() + r.height()), r.left() + r.width(), current.height - r.top()};
+    *update = RECTL{r.left(), current.height - (r.top() + r.height()), r.left() + r.width(),
+                    current.height - r.top()};
   }
   return current.hps;
 }
@@ -86,13 +94,16 @@ BOOL WinFillRect(HPS ps, const RECTL *rectangle, LONG colour) {
 }
 
 // The background colour is not painted: the windows fill their rectangles before drawing.
-LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foreground, LONG, ULONG flags) {
+LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foreground, LONG,
+                 ULONG flags) {
   QPainter *painter = painterOf(ps);
   QColor pen;
-  if (painter == nullptr || text == nullptr || rectangle == nullptr || !colourOf(foreground, &pen)) return 0;
+  if (painter == nullptr || text == nullptr || rectangle == nullptr || !colourOf(foreground, &pen))
+    return 0;
   const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
   painter->setPen(pen);
-  painter->drawText(toQt(*rectangle), alignmentOf(flags) | Qt::TextSingleLine, pmTextFromBytes(text, count));
+  painter->drawText(toQt(*rectangle), alignmentOf(flags) | Qt::TextSingleLine,
+                    pmTextFromBytes(text, count));
   return static_cast<LONG>(count);
 }
 
@@ -112,7 +123,8 @@ BOOL GpiQueryFontMetrics(HPS ps, LONG size, FONTMETRICS *metrics) {
   m.lLowerCaseDescent = fm.descent();
   m.lAveCharWidth = fm.averageCharWidth();
   m.lMaxCharInc = fm.maxWidth();
-  std::memcpy(metrics, &m, static_cast<size_t>(size) < sizeof m ? static_cast<size_t>(size) : sizeof m);
+  std::memcpy(metrics, &m,
+              static_cast<size_t>(size) < sizeof m ? static_cast<size_t>(size) : sizeof m);
   return TRUE;
 }
 
@@ -123,7 +135,8 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL *rectangle, BOOL) {
     widget->update();
   } else {
     const int height = widget->height();
-    widget->update(QRect(static_cast<int>(rectangle->xLeft), height - static_cast<int>(rectangle->yTop),
+    widget->update(QRect(static_cast<int>(rectangle->xLeft),
+                         height - static_cast<int>(rectangle->yTop),
                          static_cast<int>(rectangle->xRight - rectangle->xLeft),
                          static_cast<int>(rectangle->yTop - rectangle->yBottom)));
   }

@@ -34,9 +34,25 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 constexpr LHANDLE NULLHANDLE = 0;
 
-struct POINTL { LONG x; LONG y; };
-struct RECTL { LONG xLeft; LONG yBottom; LONG xRight; LONG yTop; };  // origin lower left, y up
-struct QMSG { HWND hwnd; ULONG msg; MPARAM mp1; MPARAM mp2; ULONG time; POINTL ptl; ULONG reserved; };
+struct POINTL {
+  LONG x;
+  LONG y;
+};
+struct RECTL {
+  LONG xLeft;
+  LONG yBottom;
+  LONG xRight;
+  LONG yTop;
+};  // origin lower left, y up
+struct QMSG {
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1;
+  MPARAM mp2;
+  ULONG time;
+  POINTL ptl;
+  ULONG reserved;
+};
 struct SWP {
   ULONG fl;
   LONG cy, cx, y, x;  // outer size and position of a frame, desktop pixels from the lower left
@@ -70,25 +86,46 @@ struct FONTMETRICS {
 inline MPARAM MPVOID = nullptr;
 inline MPARAM MPFROMP(const void *p) { return const_cast<void *>(p); }
 inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(h)); }
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(static_cast<uint32_t>(l))); }
+inline MPARAM MPFROMLONG(ULONG l) {
+  return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(static_cast<uint32_t>(l)));
+}
 inline MPARAM MPFROMSHORT(USHORT s) { return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(s)); }
 inline MPARAM MPFROM2SHORT(USHORT s1, USHORT s2) {
   return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(s1 | (static_cast<uint32_t>(s2) << 16)));
 }
 inline MPARAM MPFROMSH2CH(USHORT s, UCHAR c1, UCHAR c2) {
-  return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(s | (static_cast<uint32_t>(c1) << 16) | (static_cast<uint32_t>(c2) << 24)));
+  return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(s | (static_cast<uint32_t>(c1) << 16) |
+                                                         (static_cast<uint32_t>(c2) << 24)));
 }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mp)); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mp) >> 16); }
-inline UCHAR CHAR3FROMMP(MPARAM mp) { return static_cast<UCHAR>(reinterpret_cast<uintptr_t>(mp) >> 16); }
-inline UCHAR CHAR4FROMMP(MPARAM mp) { return static_cast<UCHAR>(reinterpret_cast<uintptr_t>(mp) >> 24); }
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mp)); }
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+  return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mp));
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+  return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mp) >> 16);
+}
+inline UCHAR CHAR3FROMMP(MPARAM mp) {
+  return static_cast<UCHAR>(reinterpret_cast<uintptr_t>(mp) >> 16);
+}
+inline UCHAR CHAR4FROMMP(MPARAM mp) {
+  return static_cast<UCHAR>(reinterpret_cast<uintptr_t>(mp) >> 24);
+}
+inline ULONG LONGFROMMP(MPARAM mp) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mp));
+}
 inline PVOID PVOIDFROMMP(MPARAM mp) { return mp; }
 inline HWND HWNDFROMMP(MPARAM mp) { return static_cast<HWND>(reinterpret_cast<uintptr_t>(mp)); }
-inline MRESULT MRFROMLONG(ULONG l) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(static_cast<uint32_t>(l))); }
-inline MRESULT MRFROMSHORT(USHORT s) { return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(s)); }
-inline ULONG LONGFROMMR(MRESULT mr) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mr)); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mr)); }
+inline MRESULT MRFROMLONG(ULONG l) {
+  return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(static_cast<uint32_t>(l)));
+}
+inline MRESULT MRFROMSHORT(USHORT s) {
+  return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(s));
+}
+inline ULONG LONGFROMMR(MRESULT mr) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mr));
+}
+inline USHORT SHORT1FROMMR(MRESULT mr) {
+  return static_cast<USHORT>(reinterpret_cast<uintptr_t>(mr));
+}
 
 // ---- Special windows and window queries ------------------------------------------------
 constexpr HWND HWND_DESKTOP = 1;
@@ -128,7 +165,8 @@ constexpr ULONG WM_USER = 0x1000;
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 constexpr USHORT CMDSRC_MENU = 2;
 
-// WM_CHAR: mp1 = flags (low half), repeat, scan code; mp2 = character (low half), virtual key (high half)
+// WM_CHAR: mp1 = flags (low half), repeat, scan code; mp2 = character (low half), virtual key (high
+// half)
 constexpr USHORT KC_CHAR = 0x0001;
 constexpr USHORT KC_VIRTUALKEY = 0x0002;
 constexpr USHORT KC_SCANCODE = 0x0004;
@@ -233,8 +271,9 @@ constexpr USHORT LN_ENTER = 5;  // Enter or a double click; sent to the owner in
 constexpr ULONG EM_SETTEXTLIMIT = 0x0143;  // mp1 the limit in bytes of the 8-bit text
 
 // ---- Menus -----------------------------------------------------------------------------
-constexpr ULONG MM_INSERTITEM = 0x0180;   // mp1 MENUITEM*, mp2 text; answers the position
-constexpr ULONG MM_SETITEMATTR = 0x0192;  // mp1 MPFROM2SHORT(id, include submenus), mp2 MPFROM2SHORT(mask, value)
+constexpr ULONG MM_INSERTITEM = 0x0180;  // mp1 MENUITEM*, mp2 text; answers the position
+constexpr ULONG MM_SETITEMATTR =
+    0x0192;  // mp1 MPFROM2SHORT(id, include submenus), mp2 MPFROM2SHORT(mask, value)
 constexpr ULONG MM_QUERYITEMATTR = 0x0193;
 constexpr ULONG MM_QUERYITEMTEXT = 0x018B;  // mp1 MPFROM2SHORT(id, buffer size), mp2 buffer
 constexpr SHORT MIT_END = -1;
@@ -294,15 +333,16 @@ HAB WinInitialize(ULONG options);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);
-BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP procedure, ULONG classStyle, ULONG windowWords);
+BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP procedure, ULONG classStyle,
+                      ULONG windowWords);
 
 // Windows. Texts are 8-bit: valid UTF-8 shows as UTF-8, any other byte as Latin-1, and a
 // text read back unchanged gives the same bytes.
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG *createFlags, PCSZ clientClass,
                         PCSZ title, ULONG clientStyle, HMODULE resource, ULONG id, HWND *client);
-HWND WinCreateWindow(HWND parent, PCSZ windowClass, PCSZ text, ULONG style, LONG x, LONG y,
-                     LONG cx, LONG cy, HWND owner, HWND insertBehind, ULONG id,
-                     PVOID controlData, PVOID presParams);
+HWND WinCreateWindow(HWND parent, PCSZ windowClass, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID controlData,
+                     PVOID presParams);
 BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HAB WinQueryAnchorBlock(HWND hwnd);
@@ -314,7 +354,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
 BOOL WinQueryWindowPos(HWND hwnd, SWP *position);
 BOOL WinQueryWindowRect(HWND hwnd, RECTL *rectangle);
 BOOL WinSetWindowText(HWND hwnd, PCSZ text);
-LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PCH buffer);  // at most bufferSize - 1 bytes and a NUL
+LONG WinQueryWindowText(HWND hwnd, LONG bufferSize,
+                        PCH buffer);  // at most bufferSize - 1 bytes and a NUL
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinIsWindowVisible(HWND hwnd);
@@ -345,8 +386,8 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id);
 HPS WinBeginPaint(HWND hwnd, HPS ps, RECTL *update);
 BOOL WinEndPaint(HPS ps);
 BOOL WinFillRect(HPS ps, const RECTL *rectangle, LONG colour);
-LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foreground,
-                 LONG background, ULONG flags);  // length -1: up to the NUL
+LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foreground, LONG background,
+                 ULONG flags);  // length -1: up to the NUL
 BOOL GpiQueryFontMetrics(HPS ps, LONG size, FONTMETRICS *metrics);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL *rectangle, BOOL includeChildren);
 

@@ -24,12 +24,21 @@ struct PmMessageBoxRecord {
   QString title;  // as shown
   QString text;   // as shown
   ULONG style;
-  ULONG answer;   // MBID_ value; 0 while the box is open
+  ULONG answer;  // MBID_ value; 0 while the box is open
 };
 const PmMessageBoxRecord &pmLastMessageBox();
 
 // ---- Handles ---------------------------------------------------------------------------
-enum class PmKind : unsigned char { none, frame, client, listBox, entryField, button, menuBar, menu };
+enum class PmKind : unsigned char {
+  none,
+  frame,
+  client,
+  listBox,
+  entryField,
+  button,
+  menuBar,
+  menu
+};
 
 struct PmWindow {
   HWND handle;  // 0 when the slot is free
@@ -44,9 +53,9 @@ struct PmWindow {
   // Frames only.
   HWND client;
   ULONG frameFlags;
-  bool placed;           // position below set by WinSetWindowPos and not changed by the user
-  SWP placement;         // outer size and position as asked, lower-left origin
-  QRect appliedGeometry; // the Qt geometry that placement gave, to notice a user's move
+  bool placed;            // position below set by WinSetWindowPos and not changed by the user
+  SWP placement;          // outer size and position as asked, lower-left origin
+  QRect appliedGeometry;  // the Qt geometry that placement gave, to notice a user's move
   QMargins appliedMargins;
   // Children: position in the parent, lower-left origin, as last set.
   LONG x, y, cx, cy;
@@ -74,21 +83,22 @@ MRESULT pmButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT pmMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Creation of each kind --------------------------------------------------------------
-HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner, ULONG id);
+HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner,
+                     ULONG id);
 HWND pmCreateMenu(PmWindow *parent, ULONG style, HWND owner, ULONG id);
 HWND pmCreateClient(PmWindow *parent, PCSZ className, PCSZ text, ULONG style, HWND owner, ULONG id,
                     PVOID controlData);
 bool pmFindClass(PCSZ className, PFNWP *procedure, ULONG *classStyle);
 
 // ---- Geometry (positions count from the lower left, y upward) ---------------------------
-void pmPlaceChild(PmWindow *window);           // Qt geometry from x, y, cx, cy
-void pmPlaceChildrenOf(HWND parent);           // after the parent's height changed
-void pmApplyPlacement(PmWindow *frame);        // Qt geometry from the frame's placement
-void pmRefitFrame(PmWindow *frame);            // again, once the window manager tells margins
+void pmPlaceChild(PmWindow *window);     // Qt geometry from x, y, cx, cy
+void pmPlaceChildrenOf(HWND parent);     // after the parent's height changed
+void pmApplyPlacement(PmWindow *frame);  // Qt geometry from the frame's placement
+void pmRefitFrame(PmWindow *frame);      // again, once the window manager tells margins
 void pmQueryFramePos(PmWindow *frame, SWP *position);
 
 // ---- Messages ---------------------------------------------------------------------------
-void pmPostTimer(HWND hwnd, ULONG id);        // WM_TIMER, at most one pending per window and id
+void pmPostTimer(HWND hwnd, ULONG id);  // WM_TIMER, at most one pending per window and id
 void pmStopTimersOf(HWND hwnd);
 void pmDropMessagesFor(HWND hwnd);
 void pmCreateWaker();
@@ -108,7 +118,7 @@ void pmNotifyEnter(HWND listBox);  // LN_ENTER to the list box's owner
 // ---- Texts: 8-bit bytes from the program ------------------------------------------------
 bool pmIsUtf8(const char *bytes, size_t length);
 QString pmTextFromBytes(const char *bytes, size_t length);  // UTF-8 when valid, else Latin-1
-QString pmTextFromBytes(PCSZ text);                          // zero-terminated; nullptr is empty
+QString pmTextFromBytes(PCSZ text);                         // zero-terminated; nullptr is empty
 // Copies bytes into a buffer of bufferSize, at most bufferSize - 1 of them and a NUL, never
 // cutting a UTF-8 sequence in two; answers the number of bytes copied.
 LONG pmCopyOut(const QByteArray &bytes, LONG bufferSize, PCH buffer);

@@ -16,7 +16,9 @@ constexpr int maxDepth = 8;
 HPOINTER shown[maxDepth] = {arrowPointer};
 int depth = 1;
 
-Qt::CursorShape shapeOf(HPOINTER pointer) { return pointer == waitPointer ? Qt::WaitCursor : Qt::ArrowCursor; }
+Qt::CursorShape shapeOf(HPOINTER pointer) {
+  return pointer == waitPointer ? Qt::WaitCursor : Qt::ArrowCursor;
+}
 
 }  // namespace
 

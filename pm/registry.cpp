@@ -53,7 +53,8 @@ PmWindow *pmWindow(HWND hwnd) {
   return w.handle == hwnd ? &w : nullptr;
 }
 
-PmWindow *pmNewWindow(PmKind kind, HWND parent, HWND owner, ULONG id, ULONG style, PFNWP procedure) {
+PmWindow *pmNewWindow(PmKind kind, HWND parent, HWND owner, ULONG id, ULONG style,
+                      PFNWP procedure) {
   for (int i = 0; i < pmMaxWindows; ++i) {
     if (windows[i].handle != 0) continue;
     PmWindow &w = windows[i];
@@ -114,7 +115,8 @@ bool pmFindClass(PCSZ className, PFNWP *procedure, ULONG *classStyle) {
 }
 
 BOOL WinRegisterClass(HAB, PCSZ className, PFNWP procedure, ULONG classStyle, ULONG) {
-  if (className == nullptr || procedure == nullptr || std::strlen(className) >= sizeof classes[0].name)
+  if (className == nullptr || procedure == nullptr ||
+      std::strlen(className) >= sizeof classes[0].name)
     return FALSE;
   int slot = 0;
   while (slot < classCount && std::strcmp(classes[slot].name, className) != 0) ++slot;
@@ -130,12 +132,14 @@ HWND WinCreateWindow(HWND parent, PCSZ windowClass, PCSZ text, ULONG style, LONG
                      LONG cy, HWND owner, HWND, ULONG id, PVOID controlData, PVOID) {
   pmEnsureLayer();
   PmWindow *parentWindow = pmWindow(parent);
-  if (parentWindow == nullptr || parentWindow->widget == nullptr || windowClass == nullptr) return NULLHANDLE;
+  if (parentWindow == nullptr || parentWindow->widget == nullptr || windowClass == nullptr)
+    return NULLHANDLE;
   if (std::strcmp(windowClass, WC_MENU) == 0) return pmCreateMenu(parentWindow, style, owner, id);
 
-  const HWND hwnd = isControlClass(windowClass)
-                        ? pmCreateControl(parentWindow, windowClass, text, style, owner, id)
-                        : pmCreateClient(parentWindow, windowClass, text, style, owner, id, controlData);
+  const HWND hwnd =
+      isControlClass(windowClass)
+          ? pmCreateControl(parentWindow, windowClass, text, style, owner, id)
+          : pmCreateClient(parentWindow, windowClass, text, style, owner, id, controlData);
   PmWindow *w = pmWindow(hwnd);
   if (w == nullptr) return NULLHANDLE;
   w->x = x;
@@ -185,7 +189,8 @@ void pmPlaceChildrenOf(HWND parent) {
 
 HWND pmOwnedFrameOf(HWND owner) {
   for (const PmWindow &w : windows) {
-    if (w.handle != 0 && w.kind == PmKind::frame && w.owner == owner && w.enabled && w.widget->isVisible())
+    if (w.handle != 0 && w.kind == PmKind::frame && w.owner == owner && w.enabled &&
+        w.widget->isVisible())
       return w.handle;
   }
   return NULLHANDLE;
@@ -228,7 +233,8 @@ BOOL WinSetOwner(HWND hwnd, HWND owner) {
   if (w == nullptr) return FALSE;
   w->owner = owner;
   PmWindow *ownerWindow = pmWindow(owner);
-  if (w->kind != PmKind::frame || ownerWindow == nullptr || ownerWindow->widget == nullptr) return TRUE;
+  if (w->kind != PmKind::frame || ownerWindow == nullptr || ownerWindow->widget == nullptr)
+    return TRUE;
   // An owned frame stays above its owner: as a Qt child window of the owner's window the
   // window manager learns it is transient for it. The program owns a frame only to run it
   // modally, and the window manager learns that only when the window is mapped: so it is
@@ -236,8 +242,9 @@ BOOL WinSetOwner(HWND hwnd, HWND owner) {
   // (which then offers the modal window when the owner is clicked) as it is for Qt's input.
   QWidget *ownerTop = ownerWindow->widget->window();
   if (!w->widget->isVisible() && w->widget->parentWidget() != ownerTop) {
-    const Qt::WindowFlags kept = w->widget->windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowMinimizeButtonHint |
-                                                                Qt::WindowMaximizeButtonHint);
+    const Qt::WindowFlags kept =
+        w->widget->windowFlags() &
+        ~(Qt::WindowType_Mask | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     w->widget->setParent(ownerTop, kept | Qt::Dialog);
     w->widget->setWindowModality(Qt::WindowModal);
   }

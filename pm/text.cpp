@@ -16,11 +16,17 @@ size_t sequenceLength(const unsigned char *bytes, size_t available) {
   uint32_t value;
   uint32_t smallest;
   if ((lead & 0xE0) == 0xC0) {
-    length = 2; value = lead & 0x1F; smallest = 0x80;
+    length = 2;
+    value = lead & 0x1F;
+    smallest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
-    length = 3; value = lead & 0x0F; smallest = 0x800;
+    length = 3;
+    value = lead & 0x0F;
+    smallest = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
-    length = 4; value = lead & 0x07; smallest = 0x10000;
+    length = 4;
+    value = lead & 0x07;
+    smallest = 0x10000;
   } else {
     return 0;
   }
@@ -64,7 +70,8 @@ LONG pmCopyOut(const QByteArray &bytes, LONG bufferSize, PCH buffer) {
     length = room;
     // Back off to the start of a sequence so that a cut UTF-8 text stays valid UTF-8.
     if (pmIsUtf8(bytes.constData(), static_cast<size_t>(bytes.size()))) {
-      while (length > 0 && (static_cast<unsigned char>(bytes[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
+      while (length > 0 &&
+             (static_cast<unsigned char>(bytes[static_cast<qsizetype>(length)]) & 0xC0) == 0x80)
         --length;
     }
   }
@@ -77,9 +84,12 @@ QString pmMnemonicText(const QString &text) {
   QString shown;
   shown.reserve(text.size() + 2);
   for (const QChar c : text) {
-    if (c == QLatin1Char('&')) shown += QLatin1String("&&");
-    else if (c == QLatin1Char('~')) shown += QLatin1Char('&');
-    else shown += c;
+    if (c == QLatin1Char('&'))
+      shown += QLatin1String("&&");
+    else if (c == QLatin1Char('~'))
+      shown += QLatin1Char('&');
+    else
+      shown += c;
   }
   return shown;
 }

@@ -27,7 +27,8 @@ class ByteLimit : public QValidator {
 // The start of the character that ends just before at, no further back than from: a
 // surrogate pair is one character.
 qsizetype characterBefore(const QString &text, qsizetype at, qsizetype from) {
-  if (at - 2 >= from && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) return at - 2;
+  if (at - 2 >= from && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate())
+    return at - 2;
   return at - 1;
 }
 
@@ -45,7 +46,8 @@ QValidator::State ByteLimit::validate(QString &input, int &position) const {
   qsizetype end = input.size() - tail;
   // Qt's own limit, in characters, may have split a pair: its half is no character at all.
   if (end > head && input[end - 1].isHighSurrogate()) end--;
-  while (end > head && bytesOf(input.left(end) + after) > limit) end = characterBefore(input, end, head);
+  while (end > head && bytesOf(input.left(end) + after) > limit)
+    end = characterBefore(input, end, head);
   if (end != input.size() - tail) {
     input = input.left(end) + after;
     position = int(end);

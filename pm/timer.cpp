@@ -37,7 +37,8 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG id, ULONG milliseconds) {
   if (t->qtTimer == nullptr) {
     t->qtTimer = new QTimer;
     t->qtTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(t->qtTimer, &QTimer::timeout, t->qtTimer, [hwnd, id] { pmPostTimer(hwnd, id); });
+    QObject::connect(t->qtTimer, &QTimer::timeout, t->qtTimer,
+                     [hwnd, id] { pmPostTimer(hwnd, id); });
   }
   t->hwnd = hwnd;
   t->id = id;

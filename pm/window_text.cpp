@@ -42,11 +42,8 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
       shown = pmMnemonicText(plain);
       static_cast<QPushButton *>(w->widget)->setText(shown);
       break;
-    case PmKind::menu:
-      static_cast<QMenu *>(w->widget)->setTitle(pmMnemonicText(plain));
-      break;
-    default:
-      break;
+    case PmKind::menu: static_cast<QMenu *>(w->widget)->setTitle(pmMnemonicText(plain)); break;
+    default: break;
   }
   pmRememberText(w, text, shown);
   return TRUE;

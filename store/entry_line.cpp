@@ -28,7 +28,8 @@ SkipReason plainSecretFault(const char *field) {
   for (const char *c = field; *c != '\0'; c++) {
     bool digit = *c >= '2' && *c <= '7';
     bool letter = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z');
-    if (!digit && !letter && *c != ' ' && *c != '\t' && *c != '-' && *c != '=') return SkipReason::notBase32;
+    if (!digit && !letter && *c != ' ' && *c != '\t' && *c != '-' && *c != '=')
+      return SkipReason::notBase32;
   }
   uint8_t bytes[fieldBufferSize];
   int n = base32Decode(field, bytes, int(sizeof bytes));
@@ -90,7 +91,8 @@ int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key
       if (n < 1) why = SkipReason::sealedNotValid;
     }
     wipeBytes(field, sizeof field);
-    if (why == SkipReason::none && !parseEntryOptions(parts.hasOptions ? options : nullptr, entry, &why))
+    if (why == SkipReason::none &&
+        !parseEntryOptions(parts.hasOptions ? options : nullptr, entry, &why))
       n = 0;
   }
   if (why != SkipReason::none) n = 0;
@@ -102,7 +104,8 @@ namespace {
 // Runs read on the secret field alone, ended by a NUL for the time of the call.
 template <typename Read>
 int withField(char *line, const EntryLine &parts, Read read) {
-  if (parts.kind != entryLineEntry || parts.fieldEnd == parts.fieldStart || line[parts.fieldStart] != '$')
+  if (parts.kind != entryLineEntry || parts.fieldEnd == parts.fieldStart ||
+      line[parts.fieldStart] != '$')
     return 0;
   char after = line[parts.fieldEnd];
   line[parts.fieldEnd] = '\0';
@@ -113,7 +116,8 @@ int withField(char *line, const EntryLine &parts, Read read) {
 }  // namespace
 
 int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32], uint8_t secret[64]) {
-  int n = withField(line, parts, [&](const char *field) { return openSealedSecretWith(key, field, secret); });
+  int n = withField(line, parts,
+                    [&](const char *field) { return openSealedSecretWith(key, field, secret); });
   return n >= 1 && n <= 64 ? n : 0;
 }
 

@@ -20,11 +20,11 @@ enum EntryLineKind : int {
 // first limit characters; blanks, tabs, CR and LF at its end do not count.
 struct EntryLine {
   EntryLineKind kind;
-  size_t nameEnd;                    // the last ':'; the name is the text before it
-  size_t fieldStart, fieldEnd;       // the secret field: after that ':' up to the first ';'
-  bool hasOptions;                   // a ';' follows the secret field
-  size_t optionsStart, optionsEnd;   // the options field, after that ';'
-  size_t textEnd;                    // where the line's text ends (trailing blanks excluded)
+  size_t nameEnd;                   // the last ':'; the name is the text before it
+  size_t fieldStart, fieldEnd;      // the secret field: after that ':' up to the first ';'
+  bool hasOptions;                  // a ';' follows the secret field
+  size_t optionsStart, optionsEnd;  // the options field, after that ';'
+  size_t textEnd;                   // where the line's text ends (trailing blanks excluded)
 };
 
 // Splits line as it reads within its first limit characters: loaderLineLimit for what the

@@ -49,7 +49,8 @@ bool parseEntryOptions(char *options, Entry *entry, SkipReason *reason) {
       if (number == 1) valid = readNumber(piece, 6, 8, &entry->digits);
       if (number == 2) valid = readNumber(piece, 1, 86400, &entry->interval);
       if (!valid) {
-        const SkipReason reasons[] = {SkipReason::badAlgorithm, SkipReason::badDigits, SkipReason::badStep};
+        const SkipReason reasons[] = {SkipReason::badAlgorithm, SkipReason::badDigits,
+                                      SkipReason::badStep};
         if (reason != nullptr) *reason = number < 3 ? reasons[number] : SkipReason::extraOption;
         return false;
       }

@@ -21,7 +21,8 @@ void copyName(char name[maxNameLength + 1], const char *line, size_t nameEnd) {
   name[n] = '\0';
 }
 
-void recordSkipped(int32_t lineNumber, SkipReason reason, const char *line, const EntryLine &parts) {
+void recordSkipped(int32_t lineNumber, SkipReason reason, const char *line,
+                   const EntryLine &parts) {
   if (skippedLines.count == maxSkippedLines) {
     skippedLines.more++;
     return;

@@ -7,11 +7,11 @@
 // Scoped, so that "ok" and the rest name nothing outside it.
 enum class RewriteResult : int {
   ok = 0,
-  writeFailed = -1,    // creating, writing, flushing or closing the temporary file failed
-  replaceFailed = -2,  // the temporary file could not take the entry file's name
-  fileChanged = -3,    // the file no longer matches what was loaded
-  lineTooLong = -4,    // a line of more than 4095 characters
-  readFailed = -5,     // the entry file exists but could not be read
+  writeFailed = -1,       // creating, writing, flushing or closing the temporary file failed
+  replaceFailed = -2,     // the temporary file could not take the entry file's name
+  fileChanged = -3,       // the file no longer matches what was loaded
+  lineTooLong = -4,       // a line of more than 4095 characters
+  readFailed = -5,        // the entry file exists but could not be read
   notRegularFile = -6,    // the entry file is a FIFO, socket, device or directory
   tempFileInTheWay = -7,  // something not left by an earlier save sits at the temporary path
   sealedWithoutKey = -8,  // sealed secrets that no key in force opens would be lost
@@ -21,7 +21,8 @@ enum class RewriteResult : int {
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if
 // it still hashes to lineHash. newLine is given without a line end.
-RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine, const char *newLine);
+RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
+                          const char *newLine);
 
 // Writes a new "#KDF" header first, drops every other "#KDF " line and seals each table
 // entry's secret anew under keyState. With previousKey, well-formed sealed secrets on lines

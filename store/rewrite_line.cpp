@@ -11,7 +11,8 @@ namespace {
 char rewriteLineBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
 }  // namespace
 
-RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine, const char *newLine) {
+RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
+                          const char *newLine) {
   FILE *entry = nullptr;
   FILE *temp = nullptr;
   RewriteResult rc = openRewriteFiles(&entry, &temp);

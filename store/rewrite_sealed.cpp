@@ -25,7 +25,8 @@ static_assert(sealedBufferSize >= sealedTextSize);
 // clear once the file has a master password. A line longer than what the loader reads is left
 // as it is, like every line it would refuse: sealing could push its options out of that view.
 int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t secret[64]) {
-  if (parts.kind != entryLineEntry || parts.textEnd > loaderLineLimit || line[parts.fieldStart] == '$')
+  if (parts.kind != entryLineEntry || parts.textEnd > loaderLineLimit ||
+      line[parts.fieldStart] == '$')
     return 0;
   Entry check;
   int n = readEntryFields(line, parts, nullptr, &check);
@@ -39,7 +40,8 @@ int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t se
 // line without them) are kept byte for byte. noRandomSource, with nothing written, when the
 // secret could not be sealed.
 RewriteResult writeResealed(FILE *temp, char *line, size_t length, const EntryLine &parts,
-                  const uint8_t *secret, int secretLength, char sealed[sealedBufferSize]) {
+                            const uint8_t *secret, int secretLength,
+                            char sealed[sealedBufferSize]) {
   size_t end = parts.hasOptions ? parts.fieldEnd : strlen(line);
   line[parts.nameEnd] = '\0';  // the name part is the nonce's label
   bool isSealed = sealSecret(secret, secretLength, line, sealed);
@@ -80,12 +82,14 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
         if (lineHashOf(line) != next->lineHash || whole.kind != entryLineEntry) {
           rc = fileChanged;
         } else {
-          rc = writeResealed(temp, line, size_t(length), whole, next->secret, next->secretLength, sealed);
+          rc = writeResealed(temp, line, size_t(length), whole, next->secret, next->secretLength,
+                             sealed);
           k++;
         }
       } else if (previousKey == nullptr && holdsSealedSecret(line, whole)) {
         rc = sealedWithoutKey;
-      } else if (previousKey != nullptr && (n = openSealedField(line, whole, previousKey, opened)) > 0) {
+      } else if (previousKey != nullptr &&
+                 (n = openSealedField(line, whole, previousKey, opened)) > 0) {
         // Sealed under the key that goes away and not in the table (an invalid line, or one
         // after the last entry loaded): without this it could never be opened again.
         rc = writeResealed(temp, line, size_t(length), whole, opened, n, sealed);

@@ -8,9 +8,7 @@ using enum RewriteResult;
 
 void rewriteResultText(RewriteResult result, char *text, size_t size) {
   switch (result) {
-    case ok:
-      snprintf(text, size, "%s", "");
-      break;
+    case ok: snprintf(text, size, "%s", ""); break;
     case fileChanged:
       snprintf(text, size, "%s",
                "The file was changed by another program. Press F5 to reload it, then try again.");
@@ -22,11 +20,10 @@ void rewriteResultText(RewriteResult result, char *text, size_t size) {
       snprintf(text, size, "Could not replace %.100s. The changed file is %.100s.", dataFilePath,
                tempFilePath);
       break;
-    case readFailed:
-      snprintf(text, size, "Could not read %.100s.", dataFilePath);
-      break;
+    case readFailed: snprintf(text, size, "Could not read %.100s.", dataFilePath); break;
     case notRegularFile:
-      snprintf(text, size, "%.100s is not a regular file. KAVRIN reads and writes only regular files.",
+      snprintf(text, size,
+               "%.100s is not a regular file. KAVRIN reads and writes only regular files.",
                dataFilePath);
       break;
     case tempFileInTheWay:
@@ -36,10 +33,11 @@ void rewriteResultText(RewriteResult result, char *text, size_t size) {
                tempFilePath);
       break;
     case sealedWithoutKey:
-      snprintf(text, size, "%s",
-               "The file holds sealed secrets that no password given at start-up can open (its #KDF "
-               "line is missing or not understood). A new password would make them unreadable for "
-               "good, so nothing was changed.");
+      snprintf(
+          text, size, "%s",
+          "The file holds sealed secrets that no password given at start-up can open (its #KDF "
+          "line is missing or not understood). A new password would make them unreadable for "
+          "good, so nothing was changed.");
       break;
     case pathTooLong:
       snprintf(text, size, "%s", "The path of the entry file is longer than 259 characters.");

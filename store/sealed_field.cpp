@@ -40,7 +40,8 @@ RewriteResult findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, KeptPa
     copyPart(sealedFieldLine, parts.nameEnd, kept->name);
     const char *field = sealedFieldLine + parts.fieldStart;
     const size_t length = parts.fieldEnd - parts.fieldStart;
-    if (length > 0 && field[0] == '$') copyPart(field, length, kept->sealedField);  // a plain one is not kept
+    if (length > 0 && field[0] == '$')
+      copyPart(field, length, kept->sealedField);  // a plain one is not kept
     return ok;
   }
   return ferror(file) ? readFailed : fileChanged;

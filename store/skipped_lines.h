@@ -15,9 +15,9 @@ enum class SkipReason : uint8_t {
   badAlgorithm,
   badDigits,
   badStep,
-  extraOption,       // a fourth option that is not empty
-  afterTable,        // an entry after the 100th, which the list does not hold
-  lineTooLong,       // refused within the first 511 characters, which are all the loader reads
+  extraOption,  // a fourth option that is not empty
+  afterTable,   // an entry after the 100th, which the list does not hold
+  lineTooLong,  // refused within the first 511 characters, which are all the loader reads
 };
 
 // The reason as the "Skipped lines" window shows it.

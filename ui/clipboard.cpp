@@ -6,7 +6,8 @@
 BOOL copyToClipboard(HAB anchor, const char *text) {
   const ULONG size = static_cast<ULONG>(strlen(text) + 1);
   PVOID block = nullptr;
-  if (DosAllocSharedMem(&block, nullptr, size, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) != NO_ERROR)
+  if (DosAllocSharedMem(&block, nullptr, size, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) !=
+      NO_ERROR)
     return FALSE;
   memcpy(block, text, size);
   if (!WinOpenClipbrd(anchor)) {
@@ -15,8 +16,8 @@ BOOL copyToClipboard(HAB anchor, const char *text) {
   }
   WinEmptyClipbrd(anchor);
   // Once handed over, the block belongs to the clipboard.
-  const BOOL handedOver = WinSetClipbrdData(anchor, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)),
-                                            CF_TEXT, CFI_POINTER);
+  const BOOL handedOver = WinSetClipbrdData(
+      anchor, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT, CFI_POINTER);
   if (!handedOver) DosFreeMem(block);
   WinCloseClipbrd(anchor);
   return handedOver;

@@ -21,7 +21,7 @@ void setTestClock(uint32_t now) {
 void clearTestClock() { testClockSet = false; }
 
 bool kernelClockSynchronised() {
-  struct timex status{};  // modes 0: only read
+  struct timex status {};  // modes 0: only read
   int state = adjtimex(&status);
   return state != -1 && state != TIME_ERROR && (status.status & STA_UNSYNC) == 0;
 }

@@ -9,8 +9,9 @@ void computeCodeView(const Entry &entry, uint32_t now, CodeView *view) {
   view->remaining = interval - now % interval;
   // Red in the last sixth of the step; steps of 1 to 5 s never reach it.
   view->colour = view->remaining * 6 > interval ? CLR_BLACK : CLR_RED;
-  const uint32_t code = hotpValue(entry.algorithm, entry.secret, static_cast<size_t>(entry.secretLength),
-                                  entry.digits, now / interval);
+  const uint32_t code =
+      hotpValue(entry.algorithm, entry.secret, static_cast<size_t>(entry.secretLength),
+                entry.digits, now / interval);
   snprintf(view->codeText, sizeof view->codeText, "%0*lu", static_cast<int>(entry.digits),
            static_cast<unsigned long>(code));
   // The longer group first when the count is odd; leading zeros count as characters.

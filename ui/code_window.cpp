@@ -83,7 +83,8 @@ static MRESULT paintCodeWindow(HWND window) {
   // Rows from 10 pixels below the top, each one line step high. A name wider than its row
   // loses its end rather than both sides; the tool tip then shows all of it.
   RECTL row{8, client.yTop - 10 - lineStep, client.xRight - 8, client.yTop - 10};
-  if (pmElideText(window, currentEntry.name, row.xRight - row.xLeft, codeNameShown, sizeof codeNameShown) < 0)
+  if (pmElideText(window, currentEntry.name, row.xRight - row.xLeft, codeNameShown,
+                  sizeof codeNameShown) < 0)
     snprintf(codeNameShown, sizeof codeNameShown, "%s", currentEntry.name);
   const bool elided = strcmp(codeNameShown, currentEntry.name) != 0;
   pmSetToolTip(window, elided ? currentEntry.name : "");

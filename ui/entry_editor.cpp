@@ -7,7 +7,8 @@
 EntryForm entryForm;
 
 const ULONG editorControlIds[editorControlCount] = {
-    nameFieldId, secretFieldId, algorithmFieldId, digitsFieldId, intervalFieldId, DID_OK, DID_CANCEL};
+    nameFieldId,     secretFieldId, algorithmFieldId, digitsFieldId,
+    intervalFieldId, DID_OK,        DID_CANCEL};
 
 namespace {
 // One row of the form, top to bottom: its field, the label painted beside it, the most
@@ -24,9 +25,11 @@ constexpr int rowCount = 5;
 const FieldRow fieldRows[rowCount] = {
     {nameFieldId, "Name:", sizeof entryForm.nameText - 1, 0, entryForm.nameText},
     {secretFieldId, "Secret:", sizeof entryForm.secretText - 1, 0, entryForm.secretText},
-    {algorithmFieldId, "Algorithm:", sizeof entryForm.algorithmText - 1, 100, entryForm.algorithmText},
+    {algorithmFieldId, "Algorithm:", sizeof entryForm.algorithmText - 1, 100,
+     entryForm.algorithmText},
     {digitsFieldId, "Digits:", sizeof entryForm.digitsText - 1, 100, entryForm.digitsText},
-    {intervalFieldId, "Interval (s):", sizeof entryForm.intervalText - 1, 100, entryForm.intervalText},
+    {intervalFieldId, "Interval (s):", sizeof entryForm.intervalText - 1, 100,
+     entryForm.intervalText},
 };
 
 // Client pixels, origin at the bottom left: row i sits 30 pixels below row i - 1.
@@ -127,8 +130,9 @@ void confirm(HWND window, USHORT) {
 void cancel(HWND, USHORT) { modalDone = true; }
 
 const WindowKey editorKeys[] = {
-    {VK_TAB, nextControl}, {VK_BACKTAB, previousControl}, {VK_NEWLINE, confirm},
-    {VK_ENTER, confirm},   {VK_ESC, cancel},
+    {VK_TAB, nextControl}, {VK_BACKTAB, previousControl},
+    {VK_NEWLINE, confirm}, {VK_ENTER, confirm},
+    {VK_ESC, cancel},
 };
 
 MRESULT editorKey(HWND window, MPARAM mp1, MPARAM mp2) {

@@ -34,4 +34,3 @@ bool isNameChar(int c);
 // Reads the fields into entryForm and checks them; the first fault is shown and its field
 // takes the focus. On success the texts are normalised, accepted and modalDone set.
 void validateEntryForm(HWND client);
-

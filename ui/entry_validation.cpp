@@ -59,8 +59,10 @@ bool parseAlgorithm(int *algorithm) {
   trimmedCopy(entryForm.algorithmText, text, sizeof text);
   for (char *c = text; *c != '\0'; c++)
     if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
-  static const struct { const char *text; int algorithm; } names[] = {
-      {"", SHA1}, {"SHA1", SHA1}, {"SHA256", SHA256}, {"SHA512", SHA512}};
+  static const struct {
+    const char *text;
+    int algorithm;
+  } names[] = {{"", SHA1}, {"SHA1", SHA1}, {"SHA256", SHA256}, {"SHA512", SHA512}};
   for (const auto &name : names)
     if (strcmp(text, name.text) == 0) {
       *algorithm = name.algorithm;
@@ -108,8 +110,8 @@ ULONG checkOptions(EntryValues *values, const char **message) {
 }  // namespace
 
 bool isNameChar(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-' || c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
 }
 
 void validateEntryForm(HWND client) {
@@ -119,8 +121,8 @@ void validateEntryForm(HWND client) {
                             strcmp(entryForm.secretText, entryForm.initialSecret) == 0;
   // A name left alone is saved as the file has it (the field may show only part of it), so it
   // is not checked; only an entry that exists has a secret to open the editor with.
-  entryForm.nameAsShown = entryForm.initialSecret[0] != '\0' &&
-                          strcmp(entryForm.nameText, entryForm.initialName) == 0;
+  entryForm.nameAsShown =
+      entryForm.initialSecret[0] != '\0' && strcmp(entryForm.nameText, entryForm.initialName) == 0;
   trimBlanks(entryForm.nameText);
   if (!entryForm.nameAsShown && entryForm.nameText[0] == '\0')
     return showErrorAndFocus(client, nameFieldId, nameMissing);

@@ -15,7 +15,8 @@ void runModalWindow(HWND window, PCSZ className, PCSZ title, LONG width, LONG he
 
   ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
   HWND client = NULLHANDLE;
-  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, className, title, 0, NULLHANDLE, 0, &client);
+  const HWND frame =
+      WinCreateStdWindow(HWND_DESKTOP, 0, &flags, className, title, 0, NULLHANDLE, 0, &client);
   if (frame == NULLHANDLE) return;  // the caller finds its outcome unset, as after a cancel
   WinSetOwner(frame, mainFrame);
 

@@ -56,17 +56,16 @@ void escapeKey(HWND client, USHORT) { cancel(client); }
 
 // Enter on Cancel means Cancel; anywhere else it confirms.
 void enterKey(HWND client, USHORT) {
-  if (focusedId() == DID_CANCEL) cancel(client);
-  else validatePasswordInput(client);
+  if (focusedId() == DID_CANCEL)
+    cancel(client);
+  else
+    validatePasswordInput(client);
 }
 
 // The fields and buttons pass these keys on to the client, so they act wherever the focus is.
 const WindowKey passwordKeys[] = {
-    {VK_TAB, tabKey},
-    {VK_BACKTAB, backtabKey},
-    {VK_NEWLINE, enterKey},
-    {VK_ENTER, enterKey},
-    {VK_ESC, escapeKey},
+    {VK_TAB, tabKey},     {VK_BACKTAB, backtabKey}, {VK_NEWLINE, enterKey},
+    {VK_ENTER, enterKey}, {VK_ESC, escapeKey},
 };
 
 // ---- Message handlers ------------------------------------------------------------------
@@ -77,8 +76,8 @@ MRESULT createControls(HWND window) {
                                  HWND_TOP, fieldIds[k], nullptr, nullptr);
     WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(USHORT(textLimit)), MPVOID);
   }
-  WinCreateWindow(window, WC_BUTTON, "OK", okStyle, 0, 0, 0, 0, window, HWND_TOP, DID_OK,
-                  nullptr, nullptr);
+  WinCreateWindow(window, WC_BUTTON, "OK", okStyle, 0, 0, 0, 0, window, HWND_TOP, DID_OK, nullptr,
+                  nullptr);
   WinCreateWindow(window, WC_BUTTON, "Cancel", cancelStyle, 0, 0, 0, 0, window, HWND_TOP,
                   DID_CANCEL, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, control(window, passwordFieldId));
@@ -124,8 +123,10 @@ MRESULT paintPasswordWindow(HWND window) {
 
 MRESULT passwordCommand(HWND window, MPARAM mp1) {
   USHORT id = SHORT1FROMMP(mp1);
-  if (id == DID_OK) validatePasswordInput(window);
-  else if (id == DID_CANCEL) cancel(window);
+  if (id == DID_OK)
+    validatePasswordInput(window);
+  else if (id == DID_CANCEL)
+    cancel(window);
   return 0;
 }
 

@@ -20,7 +20,7 @@ void nextControl(HWND window, USHORT flags) {
 void previousControl(HWND window, USHORT) { nextControl(window, KC_SHIFT); }
 
 const WindowKey skippedKeys[] = {
-    {VK_NEWLINE, closeSkipped}, {VK_ENTER, closeSkipped}, {VK_ESC, closeSkipped},
+    {VK_NEWLINE, closeSkipped}, {VK_ENTER, closeSkipped},      {VK_ESC, closeSkipped},
     {VK_TAB, nextControl},      {VK_BACKTAB, previousControl},
 };
 
@@ -40,8 +40,8 @@ void fillRows(HWND list) {
 MRESULT createSkipped(HWND window) {
   const HWND list = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0,
                                     window, HWND_TOP, skippedListId, nullptr, nullptr);
-  WinCreateWindow(window, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT, 0, 0, 0, 0, window,
-                  HWND_TOP, DID_OK, nullptr, nullptr);
+  WinCreateWindow(window, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT, 0, 0, 0, 0,
+                  window, HWND_TOP, DID_OK, nullptr, nullptr);
   fillRows(list);
   return 0;
 }
@@ -73,8 +73,10 @@ MRESULT skippedKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 void skippedLineRow(const SkippedLine &line, char *row, size_t size) {
   const long number = static_cast<long>(line.lineNumber);
   const char *reason = skipReasonText(line.reason);
-  if (line.name[0] != '\0') snprintf(row, size, "Line %ld  %s: %s", number, line.name, reason);
-  else snprintf(row, size, "Line %ld: %s", number, reason);
+  if (line.name[0] != '\0')
+    snprintf(row, size, "Line %ld  %s: %s", number, line.name, reason);
+  else
+    snprintf(row, size, "Line %ld: %s", number, reason);
 }
 
 void openSkippedLinesWindow(HWND window) {

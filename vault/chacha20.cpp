@@ -25,10 +25,18 @@ void storeLittleEndian(uint32_t value, uint8_t *bytes) {
 
 // RFC 8439, 2.1
 void quarterRound(uint32_t x[16], int a, int b, int c, int d) {
-  x[a] += x[b]; x[d] ^= x[a]; x[d] = rotateLeft(x[d], 16);
-  x[c] += x[d]; x[b] ^= x[c]; x[b] = rotateLeft(x[b], 12);
-  x[a] += x[b]; x[d] ^= x[a]; x[d] = rotateLeft(x[d], 8);
-  x[c] += x[d]; x[b] ^= x[c]; x[b] = rotateLeft(x[b], 7);
+  x[a] += x[b];
+  x[d] ^= x[a];
+  x[d] = rotateLeft(x[d], 16);
+  x[c] += x[d];
+  x[b] ^= x[c];
+  x[b] = rotateLeft(x[b], 12);
+  x[a] += x[b];
+  x[d] ^= x[a];
+  x[d] = rotateLeft(x[d], 8);
+  x[c] += x[d];
+  x[b] ^= x[c];
+  x[b] = rotateLeft(x[b], 7);
 }
 
 }  // namespace
@@ -50,8 +58,8 @@ void chacha20Block(const uint32_t state[16], uint8_t block[64]) {
   wipeBytes(x, sizeof x);
 }
 
-void chacha20Xor(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter,
-                 uint8_t *data, int32_t length) {
+void chacha20Xor(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter, uint8_t *data,
+                 int32_t length) {
   if (length <= 0) return;
   uint32_t state[16];
   uint8_t keystream[64];

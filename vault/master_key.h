@@ -7,7 +7,7 @@ struct KeyState {
   uint8_t kdfSalt[16];
   uint32_t kdfIterations;
   bool encryptionEnabled;  // once a master key has been derived
-  uint32_t nonceCounter;  // raised before each salt or nonce; never saved
+  uint32_t nonceCounter;   // raised before each salt or nonce; never saved
 };
 extern KeyState keyState;
 

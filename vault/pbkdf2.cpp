@@ -36,9 +36,8 @@ void storeWords(const uint32_t words[8], uint8_t bytes[32]) {
 }
 }  // namespace
 
-void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength,
-                      const uint8_t *salt, size_t saltLength,
-                      uint32_t iterations, uint8_t key[32]) {
+void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength, const uint8_t *salt,
+                      size_t saltLength, uint32_t iterations, uint8_t key[32]) {
   // A longer salt would overrun the block; callers pass 16 bytes, so cutting it is only a guard.
   if (saltLength > maxSaltLength) saltLength = maxSaltLength;
   // A longer password is outside the interface; hmac() refuses it with a zero MAC, which made

@@ -36,9 +36,8 @@ uint8_t *storeBigEndian(uint32_t value, uint8_t *bytes) {
 
 uint32_t millisecondsSinceStart() { return uint32_t(monotonicMilliseconds() - startMilliseconds); }
 
-int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds,
-                      uint32_t counter, const uint8_t *random, int randomLength,
-                      uint8_t message[nonceMessageSize]) {
+int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds, uint32_t counter,
+                      const uint8_t *random, int randomLength, uint8_t message[nonceMessageSize]) {
   int labelLength = 0;
   while (label != nullptr && labelLength < nonceLabelLimit && label[labelLength] != '\0') {
     message[labelLength] = uint8_t(label[labelLength]);

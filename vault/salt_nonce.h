@@ -9,9 +9,8 @@ constexpr int nonceMessageSize = nonceLabelLimit + 1 + 3 * 4 + nonceRandomSize;
 // Writes the first min(strlen(label), 60) label bytes, a zero byte, seconds, milliseconds and
 // counter as 4 bytes big-endian each, then randomLength (0 to 32) random bytes; returns the
 // message length. A null label counts as empty.
-int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds,
-                      uint32_t counter, const uint8_t *random, int randomLength,
-                      uint8_t message[nonceMessageSize]);
+int buildNonceMessage(const char *label, uint32_t seconds, uint32_t milliseconds, uint32_t counter,
+                      const uint8_t *random, int randomLength, uint8_t message[nonceMessageSize]);
 
 // The message of the next salt or nonce: the time of day, the milliseconds since start, the
 // raised keyState.nonceCounter and 32 bytes of randomSource. 0 when the source gave none:

@@ -42,7 +42,7 @@ void writeInPieces(const std::string &path, const std::function<bool(std::string
 }
 
 long peakKilobytes() {
-  struct rusage usage{};
+  struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
@@ -87,10 +87,14 @@ const Hostile hostiles[] = {
      [](const std::string &dir) {
        int piece = 0;
        writeInPieces(dir + "/longline.txt", [&](std::string &text) {
-         if (piece == 0) text = std::string("before:") + plainSecret + "\r\nlong:" + plainSecret + ";";
-         else if (piece <= 160) text.assign(65536, ' ');  // 160 x 64 KiB
-         else if (piece == 161) text = std::string("\r\nafter:") + plainSecret + "\r\n";
-         else return false;
+         if (piece == 0)
+           text = std::string("before:") + plainSecret + "\r\nlong:" + plainSecret + ";";
+         else if (piece <= 160)
+           text.assign(65536, ' ');  // 160 x 64 KiB
+         else if (piece == 161)
+           text = std::string("\r\nafter:") + plainSecret + "\r\n";
+         else
+           return false;
          piece++;
          return true;
        });
@@ -150,9 +154,10 @@ const Hostile hostiles[] = {
 };
 
 class HostileFilesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-hostile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kavrin-hostile-XXXXXX").string();
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     keyState = {};
@@ -274,7 +279,8 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
         ASSERT_EQ(count, entryTable.count);
         for (int i = 0; i < count; i++) {
           EXPECT_STREQ(table[i].name, entryTable.entries[i].name);
-          EXPECT_EQ(0, memcmp(table[i].secret, entryTable.entries[i].secret, size_t(table[i].secretLength)));
+          EXPECT_EQ(0, memcmp(table[i].secret, entryTable.entries[i].secret,
+                              size_t(table[i].secretLength)));
         }
         std::vector<std::string> written = fuzz::modelLines(after);
         ASSERT_EQ(lines.size() + 1, written.size());
@@ -288,18 +294,25 @@ TEST_F(HostileFilesTest, EditsWorkOrSayWhyAndLoseNothing) {
           size_t colon = lines[i].rfind(':');
           bool afterFullTable = count == maxEntries && int32_t(i + 1) > table[count - 1].lineNumber;
           EXPECT_TRUE(afterFullTable && colon != std::string::npos &&
-                      written[i + 1].compare(0, colon + 2, lines[i].substr(0, colon + 1) + "$") == 0)
+                      written[i + 1].compare(0, colon + 2, lines[i].substr(0, colon + 1) + "$") ==
+                          0)
               << "line " << i + 1 << " changed";
         }
       } else {
-        if (kind == append) lines.push_back(newLine);
-        else if (kind == remove) lines.erase(lines.begin() + (first.lineNumber - 1));
-        else lines[size_t(first.lineNumber) - 1] = newLine;
-        EXPECT_TRUE(after == fuzz::joinCrLf(lines)) << "the file is not its lines as read with the one change";
+        if (kind == append)
+          lines.push_back(newLine);
+        else if (kind == remove)
+          lines.erase(lines.begin() + (first.lineNumber - 1));
+        else
+          lines[size_t(first.lineNumber) - 1] = newLine;
+        EXPECT_TRUE(after == fuzz::joinCrLf(lines))
+            << "the file is not its lines as read with the one change";
       }
       // Put the hostile file back for the next edit.
-      if (!isFile) std::filesystem::remove(path);
-      else std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+      if (!isFile)
+        std::filesystem::remove(path);
+      else
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
     }
     if (given != path) {
       EXPECT_TRUE(readFile(given) == original) << "the file named by the long path changed";

@@ -28,13 +28,14 @@ std::string secretOf(const Entry &entry) {
 using LoadTest = StoreTest;
 
 TEST_F(LoadTest, KindsOfLines) {
-  load("# comment\n"
-       "\n"
-       " \t \n"
-       "  # indented comment:JBSWY3DP\n"
-       "#KDF 100000 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
-       "no colon here\n"
-       "a:JBSWY3DP\n");
+  load(
+      "# comment\n"
+      "\n"
+      " \t \n"
+      "  # indented comment:JBSWY3DP\n"
+      "#KDF 100000 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+      "no colon here\n"
+      "a:JBSWY3DP\n");
   ASSERT_EQ(1, entryTable.count);
   EXPECT_STREQ("a", entryTable.entries[0].name);
   EXPECT_EQ(7, entryTable.entries[0].lineNumber);
@@ -49,11 +50,10 @@ TEST_F(LoadTest, CommentsOnlyGiveNoEntryAndNoMessage) {
 
 TEST_F(LoadTest, Names) {
   const std::string sixty(60, 'n');
-  load("  lead:" + std::string(helloText) + "\n" +   // blanks before the name belong to it
-       "a:b:c:" + helloText + "\n" +                  // the last ':' divides
-       ":" + helloText + "\n" +                       // empty name
-       sixty + ":" + helloText + "\n" +
-       "tab \t:" + helloText + "  \t\n");
+  load("  lead:" + std::string(helloText) + "\n" +  // blanks before the name belong to it
+       "a:b:c:" + helloText + "\n" +                // the last ':' divides
+       ":" + helloText + "\n" +                     // empty name
+       sixty + ":" + helloText + "\n" + "tab \t:" + helloText + "  \t\n");
   ASSERT_EQ(5, entryTable.count);
   EXPECT_STREQ("  lead", entryTable.entries[0].name);
   EXPECT_STREQ("a:b:c", entryTable.entries[1].name);
@@ -73,7 +73,7 @@ TEST(ParseEntryOptions, Table) {
       {"", 0, SHA1, 6, 30},
       {"sha256,,60", 0, SHA256, 6, 60},
       {",8", 0, SHA1, 8, 30},
-      {"8", -1},                          // the first piece is the algorithm
+      {"8", -1},                           // the first piece is the algorithm
       {"SHA512,7,15,", 0, SHA512, 7, 15},  // trailing comma: an empty fourth piece
       {"SHA1,6,30, \t", 0, SHA1, 6, 30},
       {"SHA1,6,30,x", -1},
@@ -92,7 +92,7 @@ TEST(ParseEntryOptions, Table) {
       {",,86401", -1},
       {",,1", 0, SHA1, 6, 1},
       {",,-30", -1},
-      {",,4294967326", -1},           // 2^32 + 30: must not wrap to 30
+      {",,4294967326", -1},            // 2^32 + 30: must not wrap to 30
       {",,18446744073709551646", -1},  // 2^64 + 30
       {",,99999999999999999999999", -1},
       {"MD5", -1},
@@ -113,10 +113,11 @@ TEST(ParseEntryOptions, Table) {
 }
 
 TEST_F(LoadTest, OptionsThroughTheLoader) {
-  load("a:JBSWY3DP;\n"              // ';' and nothing else: the defaults
-       "b:JBSWY3DP;sha512,8,60\n"
-       "c:JBSWY3DP;8\n"             // invalid
-       "d:JBSWY3DP ; ,7\n");        // blanks before ';' are skipped by the decoder
+  load(
+      "a:JBSWY3DP;\n"  // ';' and nothing else: the defaults
+      "b:JBSWY3DP;sha512,8,60\n"
+      "c:JBSWY3DP;8\n"       // invalid
+      "d:JBSWY3DP ; ,7\n");  // blanks before ';' are skipped by the decoder
   ASSERT_EQ(3, entryTable.count);
   const Entry &a = entryTable.entries[0];
   EXPECT_EQ(SHA1, a.algorithm);
@@ -138,14 +139,15 @@ TEST_F(LoadTest, PlainSecrets) {
   const std::string bytes65(65, '\x5a');
   char text65[base32TextSize(65)];
   base32Encode(reinterpret_cast<const uint8_t *>(bytes65.data()), 65, text65);
-  load("lower:jbsw y3dp-ehpk\t3pxp\n"
-       "upper:JBSWY3DPEHPK3PXP\n"
-       "max:" + std::string(text64) + "\n" +
-       "toolong:" + text65 + "\n" +  // 65 bytes: invalid
-       "single:J\n"                  // no whole byte: invalid
-       "empty:\n"                    // invalid
-       "digit1:JBSW1\n"              // outside the alphabet: invalid
-       "dollar: $JBSWY3DP\n");       // a blank before '$' makes it plain, and '$' invalid
+  load(
+      "lower:jbsw y3dp-ehpk\t3pxp\n"
+      "upper:JBSWY3DPEHPK3PXP\n"
+      "max:" +
+      std::string(text64) + "\n" + "toolong:" + text65 + "\n" +  // 65 bytes: invalid
+      "single:J\n"                                               // no whole byte: invalid
+      "empty:\n"                                                 // invalid
+      "digit1:JBSW1\n"                                           // outside the alphabet: invalid
+      "dollar: $JBSWY3DP\n");  // a blank before '$' makes it plain, and '$' invalid
   ASSERT_EQ(3, entryTable.count);
   EXPECT_EQ(helloBytes, secretOf(entryTable.entries[0]));
   EXPECT_EQ(helloBytes, secretOf(entryTable.entries[1]));
@@ -217,7 +219,9 @@ TEST_F(LoadTest, HundredEntriesAtMost) {
 }
 
 TEST_F(LoadTest, LineNumbersAndHashes) {
-  load("# one\n\n  \n#four\nfifth:JBSWY3DP  \t\r\nbad\x1A" "seventh:JBSWY3DP\n");
+  load(
+      "# one\n\n  \n#four\nfifth:JBSWY3DP  \t\r\nbad\x1A"
+      "seventh:JBSWY3DP\n");
   ASSERT_EQ(2, entryTable.count);
   EXPECT_EQ(5, entryTable.entries[0].lineNumber);
   EXPECT_EQ(lineHashOf("fifth:JBSWY3DP"), entryTable.entries[0].lineHash);
@@ -238,7 +242,9 @@ TEST_F(LoadTest, LfAndCrLfFilesLoadAlike) {
 }
 
 TEST_F(LoadTest, EndOfFileByteAtLineStartHidesTheRest) {
-  load("a:JBSWY3DP\n\x1A" "b:JBSWY3DP\nbad\n");
+  load(
+      "a:JBSWY3DP\n\x1A"
+      "b:JBSWY3DP\nbad\n");
   EXPECT_EQ(1, entryTable.count);
   EXPECT_STREQ("", statusText);
 }
@@ -279,22 +285,22 @@ TEST_F(KdfHeaderTest, Table) {
     uint32_t iterations;
   } cases[] = {
       {"#KDF 100000 " + s + "\r\n", 1, 100000},
-      {"a:JBSWY3DP\n#KDF 5 " + s + "\n", 1, 5},            // its place does not matter
-      {"#KDF 7 " + s + "\n#KDF 9 " + s + "\n", 1, 7},      // the first valid one wins
+      {"a:JBSWY3DP\n#KDF 5 " + s + "\n", 1, 5},        // its place does not matter
+      {"#KDF 7 " + s + "\n#KDF 9 " + s + "\n", 1, 7},  // the first valid one wins
       {"#KDF 0 " + s + "\n#KDF 9 " + s + "\n", 1, 9},
       {"#KDF 10000001 " + s + "\n#KDF 9 " + s + "\n", 1, 9},
       {"#KDF 10000000 " + s + "\n", 1, 10000000},
       {"#KDF 3 " + std::string(salt15) + "\n#KDF 9 " + s + "\n", 1, 9},
-      {"#KDF 3 " + s + "A\n", 1, 3},                        // 27 characters still give 16 bytes
-      {"#KDF 3 " + s + "AA\n", 0, 0},                       // 17 bytes
-      {"#KDF \t +3 " + s + "\n", 1, 3},                     // white space and a sign before it
-      {"#KDF 3\t" + s + "\n", 0, 0},                        // a tab after the number
-      {"#KDF 3 \t" + s + " \n", 1, 3},                      // blanks around the salt
-      {" #KDF 3 " + s + "\n", 0, 0},                        // a blank before: a comment
+      {"#KDF 3 " + s + "A\n", 1, 3},     // 27 characters still give 16 bytes
+      {"#KDF 3 " + s + "AA\n", 0, 0},    // 17 bytes
+      {"#KDF \t +3 " + s + "\n", 1, 3},  // white space and a sign before it
+      {"#KDF 3\t" + s + "\n", 0, 0},     // a tab after the number
+      {"#KDF 3 \t" + s + " \n", 1, 3},   // blanks around the salt
+      {" #KDF 3 " + s + "\n", 0, 0},     // a blank before: a comment
       {"#KDF3 " + s + "\n", 0, 0},
       {"#kdf 3 " + s + "\n", 0, 0},
       {"#KDF -3 " + s + "\n", 0, 0},
-      {"#KDF 4294967297 " + s + "\n", 0, 0},                // 2^32 + 1 must not wrap to 1
+      {"#KDF 4294967297 " + s + "\n", 0, 0},  // 2^32 + 1 must not wrap to 1
       {"#KDF 99999999999999999999999 " + s + "\n", 0, 0},
       {"#KDF x3 " + s + "\n", 0, 0},
       {"#KDF 3 " + s + "!\n", 0, 0},
@@ -315,9 +321,7 @@ TEST_F(KdfHeaderTest, Table) {
   }
 }
 
-TEST_F(KdfHeaderTest, MissingFileHasNoHeader) {
-  EXPECT_EQ(0, readKdfHeader());
-}
+TEST_F(KdfHeaderTest, MissingFileHasNoHeader) { EXPECT_EQ(0, readKdfHeader()); }
 
 // Every line the loader skips is recorded with its number, its name where it has one and the
 // reason in a user's words; the title's count stays what it was.

@@ -111,7 +111,10 @@ TEST_F(MasterKey, NoncesMadeBackToBackDiffer) {
 }
 
 TEST_F(MasterKey, SaltOrNonceWritesOnlyTheBytesAskedFor) {
-  struct Case { int asked; int written; };
+  struct Case {
+    int asked;
+    int written;
+  };
   const Case cases[] = {{0, 0}, {12, 12}, {16, 16}, {32, 32}, {40, 32}};
   for (const Case &c : cases) {
     uint8_t out[48];
@@ -217,7 +220,10 @@ TEST_F(MasterKey, SealingRefusesLengthsOutsideOneToSixtyFour) {
 TEST_F(MasterKey, OpenedLengthFollowsTheDecodedSize) {
   setKey(keyState.masterKey, 1);
   keyState.encryptionEnabled = 1;
-  struct Case { int decodedSize; int result; };  // result <= 0 stands for invalid
+  struct Case {
+    int decodedSize;
+    int result;
+  };  // result <= 0 stands for invalid
   const Case cases[] = {{0, 0},  {11, 0}, {12, 0}, {13, 1}, {40, 28}, {76, 64},
                         {77, 0}, {78, 0}, {79, 0}, {80, 0}, {81, 0},  {100, 0}};
   for (const Case &c : cases) {

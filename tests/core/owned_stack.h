@@ -36,8 +36,7 @@ __attribute__((noinline)) inline void callDeeper(const std::function<void()> *co
 inline void *runOnThread(void *code) {
   callDeeper(static_cast<const std::function<void()> *>(code));
   phase.store(1);
-  while (phase.load() != 2) {
-  }
+  while (phase.load() != 2) {}
   return nullptr;
 }
 
@@ -59,10 +58,10 @@ inline void runThenScan(const std::function<void()> &code, const std::function<v
   pthread_attr_init(&attributes);
   if (pthread_attr_setstack(&attributes, threadStack, stackSize) != 0) std::abort();
   pthread_t thread;
-  if (pthread_create(&thread, &attributes, runOnThread, const_cast<std::function<void()> *>(&code)) != 0)
+  if (pthread_create(&thread, &attributes, runOnThread,
+                     const_cast<std::function<void()> *>(&code)) != 0)
     std::abort();
-  while (phase.load() != 1) {
-  }
+  while (phase.load() != 1) {}
   scan();
   phase.store(2);
   pthread_join(thread, nullptr);
@@ -94,7 +93,8 @@ inline uint64_t load64(const volatile uint8_t *p) {
 
 // The needles found on the stack, at most one find per needle (the one nearest the top).
 // Read without the address sanitizer's checks, since dead frames may still be marked.
-__attribute__((no_sanitize_address)) inline std::vector<Find> findNeedles(const std::vector<Needle> &needles) {
+__attribute__((no_sanitize_address)) inline std::vector<Find> findNeedles(
+    const std::vector<Needle> &needles) {
   std::unordered_multimap<uint64_t, size_t> windows;  // every 8-byte window of every needle
   for (size_t n = 0; n < needles.size(); n++) {
     const std::vector<uint8_t> &bytes = needles[n].bytes;
@@ -128,7 +128,8 @@ inline std::vector<Find> leftBy(const std::function<void()> &code,
 
 inline std::string describe(const std::vector<Find> &finds) {
   std::string text;
-  for (const Find &f : finds) text += "\n  " + f.name + ", " + std::to_string(f.depth) + " bytes below the top";
+  for (const Find &f : finds)
+    text += "\n  " + f.name + ", " + std::to_string(f.depth) + " bytes below the top";
   return text;
 }
 

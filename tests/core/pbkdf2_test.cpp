@@ -37,12 +37,10 @@ struct Vector {
 // widely reproduced in PBKDF2 test suites.
 const Vector vectors[] = {
     {"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
-    {"Password", "NaCl", 80000,
-     "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
+    {"Password", "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
     {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
     {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-    {"password", "salt", 4096,
-     "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
 };
 
 // Each test runs as dispatched (the SHA extensions where present) and with the portable kernels
@@ -59,8 +57,8 @@ TEST_P(Pbkdf2HmacSha256, PublishedVectors) {
     pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(vector.password), strlen(vector.password),
                      reinterpret_cast<const uint8_t *>(vector.salt), strlen(vector.salt),
                      vector.iterations, key);
-    EXPECT_EQ(vector.key, hex(key, 32)) << vector.password << " / " << vector.salt << " / "
-                                        << vector.iterations;
+    EXPECT_EQ(vector.key, hex(key, 32))
+        << vector.password << " / " << vector.salt << " / " << vector.iterations;
   }
 }
 
@@ -74,10 +72,11 @@ TEST_P(Pbkdf2HmacSha256, MatchesOpenSslForRandomInputs) {
     for (uint8_t &byte : password) byte = uint8_t(random());
     for (uint8_t &byte : salt) byte = uint8_t(random());
     pbkdf2HmacSha256(password, passwordLength, salt, saltLength, iterations, ours);
-    ASSERT_TRUE(reference::pbkdf2Sha256(password, passwordLength, salt, saltLength, iterations, theirs));
-    ASSERT_EQ(hex(theirs, 32), hex(ours, 32)) << "password " << passwordLength << " bytes, salt "
-                                              << saltLength << " bytes, " << iterations
-                                              << " iterations";
+    ASSERT_TRUE(
+        reference::pbkdf2Sha256(password, passwordLength, salt, saltLength, iterations, theirs));
+    ASSERT_EQ(hex(theirs, 32), hex(ours, 32))
+        << "password " << passwordLength << " bytes, salt " << saltLength << " bytes, "
+        << iterations << " iterations";
   }
 }
 

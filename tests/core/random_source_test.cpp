@@ -70,15 +70,18 @@ TEST_F(RandomSourceTest, SaltIsTheHashOfLabelClockCounterAndTheRandomBytes) {
 
   bool matched = false;
   for (uint32_t seconds = secondsBefore; seconds <= secondsAfter; seconds++) {
-    for (uint32_t milliseconds = millisecondsBefore; milliseconds <= millisecondsAfter; milliseconds++) {
+    for (uint32_t milliseconds = millisecondsBefore; milliseconds <= millisecondsAfter;
+         milliseconds++) {
       uint8_t message[nonceMessageSize];
-      int length = buildNonceMessage("acct", seconds, milliseconds, 42, lastBytes, nonceRandomSize, message);
+      int length =
+          buildNonceMessage("acct", seconds, milliseconds, 42, lastBytes, nonceRandomSize, message);
       const reference::Bytes digest = reference::hash(SHA256, message, size_t(length));
       ASSERT_EQ(32u, digest.size());
       matched = matched || memcmp(digest.data(), salt, 32) == 0;
     }
   }
-  EXPECT_TRUE(matched) << "no message of that label, clock, counter and random bytes hashes to the salt";
+  EXPECT_TRUE(matched)
+      << "no message of that label, clock, counter and random bytes hashes to the salt";
 }
 
 // Without random bytes: no salt, no nonce message, no sealed text, the counter as it was.

@@ -79,7 +79,8 @@ bool haveStrace() { return run({"strace", "-qq", "-o", "/dev/null", "true"}).sta
 // A file of a few pages, so that the copy takes several writes and reads.
 std::string entryFileContent(bool sealedHeader) {
   std::string text = "# accounts\r\n";
-  for (int i = 0; i < 300; i++) text += "account " + std::to_string(i) + ":GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA256,8,60\r\n";
+  for (int i = 0; i < 300; i++)
+    text += "account " + std::to_string(i) + ":GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA256,8,60\r\n";
   // Past the 100th entry: a password change must seal these too (none are sealed here, so
   // the plain ones stay as they are).
   return sealedHeader ? "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n" + text : text;
@@ -88,7 +89,7 @@ std::string entryFileContent(bool sealedHeader) {
 struct Operation {
   const char *name;
   std::vector<std::string> arguments;  // after the driver's FILE argument
-  bool sealedFile;                      // deterministic output for rewriteLine only
+  bool sealedFile;                     // deterministic output for rewriteLine only
 };
 
 const Operation operations[] = {
@@ -99,10 +100,12 @@ const Operation operations[] = {
 };
 
 class RewriteFaultsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    if (!haveStrace()) GTEST_SKIP() << "strace is missing or may not trace; tools/deps.sh installs it";
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-faults-XXXXXX").string();
+    if (!haveStrace())
+      GTEST_SKIP() << "strace is missing or may not trace; tools/deps.sh installs it";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kavrin-faults-XXXXXX").string();
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     entry = dir + "/totp.txt";
@@ -120,7 +123,7 @@ protected:
     original = entryFileContent(op.sealedFile);
     std::ofstream(entry, std::ios::binary | std::ios::trunc) << original;
     chmod(entry.c_str(), 0640);
-    struct stat status{};
+    struct stat status {};
     stat(entry.c_str(), &status);
     return status.st_ino;
   }
@@ -141,8 +144,8 @@ protected:
   Clean cleanRun(const Operation &op) {
     prepare(op);
     std::string trace = dir + "/trace";
-    std::vector<std::string> argv = {"strace", "-qq", "-o", trace, "-P", entry, "-P", temp,
-                                     "-e", "trace=openat,open,read,write"};
+    std::vector<std::string> argv = {"strace", "-qq", "-o", trace, "-P",
+                                     entry,    "-P",  temp, "-e",  "trace=openat,open,read,write"};
     auto rest = driver(op);
     argv.insert(argv.end(), rest.begin(), rest.end());
     Finished r = run(argv);
@@ -186,19 +189,48 @@ const Fault faults[] = {
     {"a FIFO at the temporary file's path", tempFileInTheWay, {}, 0, "FIFO"},
     {"another user's file at the temporary file's path", tempFileInTheWay, {}, 0, "foreign file"},
     {"a file size limit (EFBIG)", writeFailed, {}, 2048, nullptr},
-    {"ENOSPC at the first write", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=1"}, 0, nullptr},
-    {"ENOSPC at the last write, from the flush", writeFailed, {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=$W"}, 0, nullptr},
-    {"EIO from fsync", writeFailed, {"-P", "$T", "-e", "inject=fsync,fdatasync:error=EIO:when=1"}, 0, nullptr},
+    {"ENOSPC at the first write",
+     writeFailed,
+     {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=1"},
+     0,
+     nullptr},
+    {"ENOSPC at the last write, from the flush",
+     writeFailed,
+     {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=$W"},
+     0,
+     nullptr},
+    {"EIO from fsync",
+     writeFailed,
+     {"-P", "$T", "-e", "inject=fsync,fdatasync:error=EIO:when=1"},
+     0,
+     nullptr},
     {"EIO from close", writeFailed, {"-P", "$T", "-e", "inject=close:error=EIO"}, 0, nullptr},
-    {"EXDEV from rename", replaceFailed, {"-e", "inject=rename,renameat,renameat2:error=EXDEV"}, 0, nullptr},
-    {"EACCES opening the entry file", readFailed, {"-P", "$E", "-e", "inject=openat:error=EACCES:when=$O"}, 0, nullptr},
-    {"EIO reading the entry file midway", readFailed, {"-P", "$E", "-e", "inject=read:error=EIO:when=$R"}, 0, nullptr},
+    {"EXDEV from rename",
+     replaceFailed,
+     {"-e", "inject=rename,renameat,renameat2:error=EXDEV"},
+     0,
+     nullptr},
+    {"EACCES opening the entry file",
+     readFailed,
+     {"-P", "$E", "-e", "inject=openat:error=EACCES:when=$O"},
+     0,
+     nullptr},
+    {"EIO reading the entry file midway",
+     readFailed,
+     {"-P", "$E", "-e", "inject=read:error=EIO:when=$R"},
+     0,
+     nullptr},
 };
 
-std::string expand(std::string text, const std::string &entry, const std::string &temp, int read, int write, int open) {
-  for (auto [key, value] : {std::pair<std::string, std::string>{"$E", entry}, {"$T", temp},
-                            {"$R", std::to_string(read)}, {"$W", std::to_string(write)}, {"$O", std::to_string(open)}}) {
-    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+std::string expand(std::string text, const std::string &entry, const std::string &temp, int read,
+                   int write, int open) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"$E", entry},
+                            {"$T", temp},
+                            {"$R", std::to_string(read)},
+                            {"$W", std::to_string(write)},
+                            {"$O", std::to_string(open)}}) {
+    for (size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
   }
   return text;
 }
@@ -208,9 +240,11 @@ std::string messageOf(RewriteResult result, const std::string &entry, const std:
     case ok: return "";
     case replaceFailed: return "Could not replace " + entry + ". The changed file is " + temp + ".";
     case readFailed: return "Could not read " + entry + ".";
-    case fileChanged: return "The file was changed by another program. Press F5 to reload it, then try again.";
+    case fileChanged:
+      return "The file was changed by another program. Press F5 to reload it, then try again.";
     case tempFileInTheWay:
-      return "Another file is in the way at " + temp + ". Find out where it comes from and remove it, then try again.";
+      return "Another file is in the way at " + temp +
+             ". Find out where it comes from and remove it, then try again.";
     default: return "Could not write the file.";
   }
 }
@@ -250,7 +284,8 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       if (!fault.strace.empty()) {
         argv = {"strace", "-qq", "-o", "/dev/null"};
         for (const std::string &a : fault.strace)
-          argv.push_back(expand(a, entry, temp, clean.readsBeforeRewrite + 2, clean.writes, clean.opensBeforeRewrite + 1));
+          argv.push_back(expand(a, entry, temp, clean.readsBeforeRewrite + 2, clean.writes,
+                                clean.opensBeforeRewrite + 1));
       }
       auto rest = driver(op);
       argv.insert(argv.end(), rest.begin(), rest.end());
@@ -258,14 +293,16 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       injected++;
 
       EXPECT_EQ(0, r.status);
-      EXPECT_EQ("result " + std::to_string(int(fault.result)) + "\nmessage " + messageOf(fault.result, entry, temp) + "\n", r.output);
-      struct stat status{};
+      EXPECT_EQ("result " + std::to_string(int(fault.result)) + "\nmessage " +
+                    messageOf(fault.result, entry, temp) + "\n",
+                r.output);
+      struct stat status {};
       ASSERT_EQ(0, lstat(entry.c_str(), &status));
       EXPECT_EQ(inode, status.st_ino) << "the entry file was replaced";
       EXPECT_EQ(0640u, status.st_mode & 07777);
       EXPECT_TRUE(readFile(entry) == original) << "the entry file changed";
 
-      struct stat tempStatus{};
+      struct stat tempStatus {};
       bool tempThere = lstat(temp.c_str(), &tempStatus) == 0;
       if (!planted.empty()) {
         // Neither followed, written nor removed: the planted path is as it was, the file behind
@@ -274,7 +311,7 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
         EXPECT_EQ(planted == "directory", S_ISDIR(tempStatus.st_mode));
         EXPECT_EQ(planted == "FIFO", S_ISFIFO(tempStatus.st_mode));
         EXPECT_EQ("not to be touched\n", readFile(victim));
-        struct stat victimStatus{};
+        struct stat victimStatus {};
         stat(victim.c_str(), &victimStatus);
         EXPECT_EQ(0644u, victimStatus.st_mode & 07777);
         if (planted == "foreign file") {
@@ -290,7 +327,8 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
         if (op.sealedFile)
           EXPECT_EQ(filemeaning::meaningOf(clean.content), filemeaning::meaningOf(changed));
         else
-          EXPECT_TRUE(changed == clean.content) << "the temporary file does not hold the changed content";
+          EXPECT_TRUE(changed == clean.content)
+              << "the temporary file does not hold the changed content";
       } else {
         EXPECT_FALSE(tempThere) << "the temporary file stayed";
       }
@@ -299,9 +337,10 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       unlink(victim.c_str());
     }
   }
-  printf("fault injection: %d faults injected (%zu kinds, each into append, modify, delete and a "
-         "password change), none lost or changed the entry file\n",
-         injected, std::size(faults));
+  printf(
+      "fault injection: %d faults injected (%zu kinds, each into append, modify, delete and a "
+      "password change), none lost or changed the entry file\n",
+      injected, std::size(faults));
 }
 
 // The order that makes a rewrite survive a crash at any moment: the new content written and
@@ -312,7 +351,12 @@ TEST_F(RewriteFaultsTest, ContentIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) 
     SCOPED_TRACE(op.name);
     prepare(op);
     std::string trace = dir + "/trace";
-    std::vector<std::string> argv = {"strace", "-qq", "-y", "-o", trace, "-e",
+    std::vector<std::string> argv = {"strace",
+                                     "-qq",
+                                     "-y",
+                                     "-o",
+                                     trace,
+                                     "-e",
                                      "trace=write,fsync,fdatasync,rename,renameat,renameat2"};
     auto rest = driver(op);
     argv.insert(argv.end(), rest.begin(), rest.end());
@@ -322,11 +366,13 @@ TEST_F(RewriteFaultsTest, ContentIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) 
     for (std::string line; std::getline(lines, line); at++) {
       bool onTemp = line.find("<" + temp + ">") != std::string::npos;
       if (line.rfind("write(", 0) == 0 && onTemp) lastWrite = at;
-      if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && onTemp) contentSync = at;
+      if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && onTemp)
+        contentSync = at;
       if (line.rfind("rename", 0) == 0 && line.find(temp) != std::string::npos &&
           line.find(entry) != std::string::npos && line.find("= 0") != std::string::npos)
         renamed = at;
-      if (line.rfind("fsync(", 0) == 0 && line.find("<" + dir + ">") != std::string::npos) directorySync = at;
+      if (line.rfind("fsync(", 0) == 0 && line.find("<" + dir + ">") != std::string::npos)
+        directorySync = at;
     }
     unlink(trace.c_str());
     EXPECT_GE(lastWrite, 0) << "no write to the temporary file";
@@ -344,15 +390,16 @@ TEST_F(RewriteFaultsTest, ChangeByAnotherProgramDuringASaveIsNotLost) {
     const size_t copySize = cleanRun(op).content.size();
     prepare(op);
     // The temporary file's sync waits, with its whole content written: the moment to meddle.
-    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null", "-P", temp, "-e",
-                                     "inject=fsync,fdatasync:delay_enter=1500000"};
+    std::vector<std::string> argv = {
+        "strace", "-qq", "-o", "/dev/null",
+        "-P",     temp,  "-e", "inject=fsync,fdatasync:delay_enter=1500000"};
     auto rest = driver(op);
     argv.insert(argv.end(), rest.begin(), rest.end());
     Finished r;
     std::thread save([&] { r = run(argv); });
     bool copied = false;
     for (int i = 0; i < 2000 && !copied; i++) {
-      struct stat status{};
+      struct stat status {};
       copied = stat(temp.c_str(), &status) == 0 && size_t(status.st_size) == copySize;
       if (!copied) usleep(5000);
     }
@@ -360,7 +407,8 @@ TEST_F(RewriteFaultsTest, ChangeByAnotherProgramDuringASaveIsNotLost) {
     if (copied) std::ofstream(entry, std::ios::binary | std::ios::app) << appended;
     save.join();
     ASSERT_TRUE(copied) << "the save never reached its sync";
-    EXPECT_EQ("result " + std::to_string(int(fileChanged)) + "\nmessage " + messageOf(fileChanged, entry, temp) + "\n",
+    EXPECT_EQ("result " + std::to_string(int(fileChanged)) + "\nmessage " +
+                  messageOf(fileChanged, entry, temp) + "\n",
               r.output);
     EXPECT_TRUE(readFile(entry) == original + appended) << "the other program's change was lost";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));

@@ -62,13 +62,14 @@ std::vector<std::pair<std::string, std::string>> logEntries(const std::string &l
   for (size_t lf; (lf = log.find('\n', start)) != std::string::npos; start = lf + 1) {
     std::string line = log.substr(start, lf - start);
     size_t blank = line.find(' ');
-    if (blank != std::string::npos) entries.emplace_back(line.substr(0, blank), line.substr(blank + 1));
+    if (blank != std::string::npos)
+      entries.emplace_back(line.substr(0, blank), line.substr(blank + 1));
   }
   return entries;
 }
 
 class RewriteKillTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-kill-XXXXXX").string();
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
@@ -91,7 +92,8 @@ TEST_F(RewriteKillTest, NoKillLeavesTheFileMissingEmptyOrPartial) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      execl(REWRITE_DRIVER, REWRITE_DRIVER, file.c_str(), "loop", seed.c_str(), log.c_str(), nullptr);
+      execl(REWRITE_DRIVER, REWRITE_DRIVER, file.c_str(), "loop", seed.c_str(), log.c_str(),
+            nullptr);
       _exit(127);
     }
     usleep(useconds_t(random() % longestWaitMicroseconds));
@@ -105,26 +107,29 @@ TEST_F(RewriteKillTest, NoKillLeavesTheFileMissingEmptyOrPartial) {
     auto entries = logEntries(readFile(log));
     rewrites += long(entries.size());
     if (!entries.empty()) {
-      ASSERT_EQ(lastGood, entries.front().first) << "the driver saw another file than the last check";
+      ASSERT_EQ(lastGood, entries.front().first)
+          << "the driver saw another file than the last check";
     }
     std::string content = exists(file) ? readFile(file) : "";
     std::string meaning = filemeaning::meaningHash(content);
-    bool whole = !content.empty() &&
-                 (entries.empty() ? meaning == lastGood
-                                  : meaning == entries.back().first || meaning == entries.back().second);
+    bool whole = !content.empty() && (entries.empty() ? meaning == lastGood
+                                                      : meaning == entries.back().first ||
+                                                            meaning == entries.back().second);
     if (!whole) {
       losses++;
-      ADD_FAILURE() << "after kill " << kill << " the file is " << (exists(file) ? "neither the old nor the new content" : "missing")
-                    << " (" << content.size() << " bytes)";
+      ADD_FAILURE() << "after kill " << kill << " the file is "
+                    << (exists(file) ? "neither the old nor the new content" : "missing") << " ("
+                    << content.size() << " bytes)";
       std::ofstream(file, std::ios::binary) << realisticFile();
       meaning = filemeaning::meaningHash(realisticFile());
     }
     lastGood = meaning;
     if (exists(temp)) leftTemp++;
   }
-  printf("kill test: %d kills, %d losses (%ld rewrites logged between them; %d kills left a "
-         "temporary file behind, the entry file whole)\n",
-         killCount, losses, rewrites, leftTemp);
+  printf(
+      "kill test: %d kills, %d losses (%ld rewrites logged between them; %d kills left a "
+      "temporary file behind, the entry file whole)\n",
+      killCount, losses, rewrites, leftTemp);
   EXPECT_EQ(0, losses);
 }
 

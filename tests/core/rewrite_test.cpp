@@ -89,15 +89,18 @@ TEST(RewriteResultText, EveryResult) {
        "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
       {readFailed, "Could not read data.txt."},
-      {notRegularFile, "data.txt is not a regular file. KAVRIN reads and writes only regular files."},
-      {tempFileInTheWay, "Another file is in the way at data.$$$. Find out where it comes from and "
-                         "remove it, then try again."},
+      {notRegularFile,
+       "data.txt is not a regular file. KAVRIN reads and writes only regular files."},
+      {tempFileInTheWay,
+       "Another file is in the way at data.$$$. Find out where it comes from and "
+       "remove it, then try again."},
       {sealedWithoutKey,
        "The file holds sealed secrets that no password given at start-up can open (its #KDF line "
        "is missing or not understood). A new password would make them unreadable for good, so "
        "nothing was changed."},
       {pathTooLong, "The path of the entry file is longer than 259 characters."},
-      {noRandomSource, "No random bytes could be obtained from the system; nothing was sealed or written."},
+      {noRandomSource,
+       "No random bytes could be obtained from the system; nothing was sealed or written."},
       {RewriteResult(-99), "Could not write the file."},
       {RewriteResult(7), "Could not write the file."},
   };
@@ -121,7 +124,7 @@ TEST(RewriteResultText, EveryResult) {
 }
 
 class RewriteTest : public StoreTest {
-protected:
+ protected:
   // Loads the file and returns the table entry at index.
   const Entry &loadAndGet(const std::string &bytes, int index) {
     load(bytes);
@@ -138,19 +141,21 @@ protected:
 
 TEST_F(RewriteTest, ReplaceCarriesEveryOtherLineAsRead) {
   const std::string file =
-      "# head  \t\n"           // trailing blanks kept
+      "# head  \t\n"  // trailing blanks kept
       "old:JBSWY3DP\r\n"
-      "stray\rCR\n"            // a lone CR dropped
-      "pair\r\r\n"             // the second CR of a pair removed
-      "z\x1A" "split\n"        // 0x1A inside a line splits it
-      "nul\0inside\n"s         // a NUL is carried over whole
-      "#KDF 1 carried\n"       // rewriteLine keeps header lines
-      "last";                  // no line end
+      "stray\rCR\n"  // a lone CR dropped
+      "pair\r\r\n"   // the second CR of a pair removed
+      "z\x1A"
+      "split\n"           // 0x1A inside a line splits it
+      "nul\0inside\n"s    // a NUL is carried over whole
+      "#KDF 1 carried\n"  // rewriteLine keeps header lines
+      "last";             // no line end
   const Entry &entry = loadAndGet(file, 0);
   EXPECT_EQ(ok, replace(entry, "new:KRUGS4ZA;SHA256,8,60"));
-  EXPECT_EQ("# head  \t\r\nnew:KRUGS4ZA;SHA256,8,60\r\nstrayCR\r\npair\r\nz\r\nsplit\r\n"
-            "nul\0inside\r\n#KDF 1 carried\r\nlast\r\n"s,
-            read("totp.txt"));
+  EXPECT_EQ(
+      "# head  \t\r\nnew:KRUGS4ZA;SHA256,8,60\r\nstrayCR\r\npair\r\nz\r\nsplit\r\n"
+      "nul\0inside\r\n#KDF 1 carried\r\nlast\r\n"s,
+      read("totp.txt"));
   EXPECT_FALSE(exists("totp.$$$"));
 }
 
@@ -158,7 +163,9 @@ TEST_F(RewriteTest, ReplaceCarriesEveryOtherLineAsRead) {
 // every rewrite carries them, and the byte itself, over unchanged. A new line goes before them,
 // where it can be read back.
 TEST_F(RewriteTest, EndOfFileByteAtLineStartKeepsTheRestUnchanged) {
-  const std::string hidden = "\x1A" "hidden\nmore\r\nbytes\x1A\r\r\nno end"s;
+  const std::string hidden =
+      "\x1A"
+      "hidden\nmore\r\nbytes\x1A\r\r\nno end"s;
   const Entry &entry = loadAndGet("a:JBSWY3DP\n" + hidden, 0);
   EXPECT_EQ(ok, rewriteLine(0, 0, 0, "b:JBSWY3DP"));
   EXPECT_EQ("a:JBSWY3DP\r\nb:JBSWY3DP\r\n" + hidden, read("totp.txt"));
@@ -243,7 +250,7 @@ TEST_F(RewriteTest, NulInsideAnEntryLine) {
 const char salt16[] = "AAAQEAYEAUDAOCAJBIFQYDIOB4";
 
 class SealAllTest : public RewriteTest {
-protected:
+ protected:
   void SetUp() override {
     RewriteTest::SetUp();
     keyState.kdfIterations = 100000;
@@ -262,13 +269,14 @@ protected:
 };
 
 TEST_F(SealAllTest, NewHeaderFirstOldHeadersDroppedSecretsSealed) {
-  load("# c\n"
-       "#KDF 5 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
-       " a :JBSWY3DP;sha256, ,60 ,\n"       // name part and options part kept byte for byte
-       "#KDF\tnot a header line\n"
-       "bad line\n"
-       "#KDF 7 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
-       "b:c:KRUGS4ZA  \n");                 // trailing blanks belong to the secret field
+  load(
+      "# c\n"
+      "#KDF 5 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+      " a :JBSWY3DP;sha256, ,60 ,\n"  // name part and options part kept byte for byte
+      "#KDF\tnot a header line\n"
+      "bad line\n"
+      "#KDF 7 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+      "b:c:KRUGS4ZA  \n");  // trailing blanks belong to the secret field
   ASSERT_EQ(2, entryTable.count);
   useKey(0x33);
   EXPECT_EQ(ok, rewriteAllSealed());
@@ -316,8 +324,8 @@ TEST_F(SealAllTest, CommentsOnlyGetTheHeaderOnTop) {
 struct FailureCase {
   const char *what;
   std::function<void(RewriteTest &)> change;  // what happens to the file after the load
-  RewriteResult lineResult;                             // of replacing the entry line
-  RewriteResult sealResult;                             // of rewriteAllSealed
+  RewriteResult lineResult;                   // of replacing the entry line
+  RewriteResult sealResult;                   // of rewriteAllSealed
 };
 
 const std::string loaded = "# c\na:JBSWY3DP\n";
@@ -326,10 +334,10 @@ const std::string longComment = "#" + std::string(4095, 'c');
 const FailureCase failureCases[] = {
     {"line inserted above the entry",
      [](RewriteTest &t) { t.write("totp.txt", "# new\n" + loaded); }, fileChanged, fileChanged},
-    {"entry line edited",
-     [](RewriteTest &t) { t.write("totp.txt", "# c\na:JBSWY3DQ\n"); }, fileChanged, fileChanged},
-    {"file shortened below the entry line",
-     [](RewriteTest &t) { t.write("totp.txt", "# c\n"); }, fileChanged, fileChanged},
+    {"entry line edited", [](RewriteTest &t) { t.write("totp.txt", "# c\na:JBSWY3DQ\n"); },
+     fileChanged, fileChanged},
+    {"file shortened below the entry line", [](RewriteTest &t) { t.write("totp.txt", "# c\n"); },
+     fileChanged, fileChanged},
     {"4096 characters after the entry",
      [](RewriteTest &t) { t.write("totp.txt", loaded + longComment + "\n"); }, lineTooLong,
      lineTooLong},
@@ -394,7 +402,7 @@ TEST_F(RewriteTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   std::filesystem::create_directory(path("real"));
   write("real/keys.txt", loaded);
   chmod(path("real/keys.txt").c_str(), 0640);
-  symlink("real/keys.txt", path("hop.txt").c_str());  // relative to the link's directory
+  symlink("real/keys.txt", path("hop.txt").c_str());           // relative to the link's directory
   symlink(path("hop.txt").c_str(), path("totp.txt").c_str());  // absolute
   const Entry entry = loadAndGet(read("real/keys.txt"), 0);
   // load() wrote through the link; the file behind it holds the loaded text.
@@ -456,9 +464,8 @@ const PlantCase plantCases[] = {
        link(t.path("victim").c_str(), t.path("totp.$$$").c_str());
      },
      tempFileInTheWay, "victim"},
-    {"FIFO at the temporary path",
-     [](RewriteTest &t) { mkfifo(t.path("totp.$$$").c_str(), 0666); }, tempFileInTheWay,
-     "totp.$$$"},
+    {"FIFO at the temporary path", [](RewriteTest &t) { mkfifo(t.path("totp.$$$").c_str(), 0666); },
+     tempFileInTheWay, "totp.$$$"},
     {"temporary path in a missing directory",
      [](RewriteTest &t) {
        std::filesystem::create_directory(t.path("gone"));
@@ -514,7 +521,7 @@ TEST_F(RewriteTest, AnotherUsersFileAtTheTemporaryPathGetsNoSecret) {
     useKey(0x44);
     EXPECT_EQ(tempFileInTheWay, sealAll ? rewriteAllSealed() : replace(entry, "a:KRUGS4ZA"));
     EXPECT_EQ("", read("totp.$$$"));
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(0, lstat(path("totp.$$$").c_str(), &status));
     EXPECT_EQ(65534u, status.st_uid);
     EXPECT_EQ(0666u, status.st_mode & 07777);
@@ -568,7 +575,7 @@ TEST_F(RewriteTest, EntryPathThatIsNoRegularFileIsNeverReplaced) {
 // Root passes every permission check through two capabilities; with them out of the thread's
 // effective set, a file's mode counts for root as for its owner. Put back on destruction.
 class PermissionChecks {
-public:
+ public:
   PermissionChecks() {
     if (geteuid() != 0) return;
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -584,7 +591,7 @@ public:
   }
   bool enforced() const { return geteuid() != 0 || dropped_; }
 
-private:
+ private:
   __user_cap_data_struct saved_[2]{};
   bool dropped_ = false;
 };
@@ -678,9 +685,10 @@ TEST_F(RewriteTest, FinishRewriteRemovesTheTemporaryFileAfterAWriteFailure) {
 TEST_F(SealAllTest, PlainEntriesAfterAFullTableAreSealedToo) {
   std::string file;
   for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
-  file += "later:jbsw y3dp ;sha256,8 \n"
-          "refused:KRUGS4ZA;MD5\n"
-          "no secret here\n";
+  file +=
+      "later:jbsw y3dp ;sha256,8 \n"
+      "refused:KRUGS4ZA;MD5\n"
+      "no secret here\n";
   load(file);
   ASSERT_EQ(100, entryTable.count);
   useKey(0x66);
@@ -701,8 +709,8 @@ TEST_F(SealAllTest, LinesTheLoaderRefusesAfterAFullTableStayAsTheyAre) {
   std::string file;
   for (int i = 0; i < 100; i++) file += "e" + std::to_string(i) + ":JBSWY3DP\n";
   const std::vector<std::string> refused = {
-      "cr pair:JBSWY3DP;sha256\r\r,8",                       // the options hold a CR
-      std::string(520, 'n') + ":JBSWY3DP",                    // the field starts past 511
+      "cr pair:JBSWY3DP;sha256\r\r,8",      // the options hold a CR
+      std::string(520, 'n') + ":JBSWY3DP",  // the field starts past 511
   };
   for (const std::string &line : refused) file += line + "\n";
   load(file);
@@ -718,7 +726,7 @@ TEST_F(SealAllTest, LinesTheLoaderRefusesAfterAFullTableStayAsTheyAre) {
 // --- sealed lines that hold no table entry
 
 class ResealOutsideTest : public SealAllTest {
-protected:
+ protected:
   std::string sealedUnder(uint8_t keyFill, const std::string &secret) {
     useKey(keyFill);
     char text[sealedTextSize];
@@ -726,7 +734,7 @@ protected:
     return text;
   }
 
-  std::string file;       // 100 plain entries, then lines outside the table
+  std::string file;  // 100 plain entries, then lines outside the table
   uint8_t oldKey[32];
 
   void SetUp() override {

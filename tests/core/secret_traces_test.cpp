@@ -38,7 +38,8 @@ Bytes xorPad(const Bytes &key, uint8_t pad) {
   return out;
 }
 
-template <class Word> Bytes memoryOf(const Word *words, size_t count) {
+template <class Word>
+Bytes memoryOf(const Word *words, size_t count) {
   Bytes out(sizeof(Word) * count);
   memcpy(out.data(), words, out.size());
   return out;
@@ -116,7 +117,8 @@ Bytes chainingValue(int algorithm, const Bytes &key, uint8_t pad) {
     return memoryOf(s, 8);
   }
   uint64_t s[8];
-  for (int i = 0; i < 8; i++) s[i] = uint64_t(sha512InitialValues[2 * i]) << 32 | sha512InitialValues[2 * i + 1];
+  for (int i = 0; i < 8; i++)
+    s[i] = uint64_t(sha512InitialValues[2 * i]) << 32 | sha512InitialValues[2 * i + 1];
   sha512Block(s, block.data());
   return memoryOf(s, 8);
 }
@@ -144,8 +146,8 @@ Bytes secondBlock(int algorithm, const Bytes &message) {
 }
 
 // Everything one HMAC derives from its key, named after what it is.
-void addHmacNeedles(std::vector<Needle> &needles, int algorithm, const Bytes &key, const Bytes &message,
-                    const std::string &what) {
+void addHmacNeedles(std::vector<Needle> &needles, int algorithm, const Bytes &key,
+                    const Bytes &message, const std::string &what) {
   const size_t word = wordSizeOf(algorithm);
   for (uint8_t pad : {uint8_t(0x36), uint8_t(0x5c)}) {
     const std::string p = pad == 0x36 ? " XOR 0x36" : " XOR 0x5c";
@@ -187,10 +189,14 @@ TEST(SecretTraces, HotpValueLeavesNothingOfTheSecret) {
     const uint32_t counter = 0x0123abcd;
     const uint8_t counterBlock[8] = {0, 0, 0, 0, 0x01, 0x23, 0xab, 0xcd};
     const auto finds = ownedstack::leftBy(
-        [] { hotpResult = hotpValue(hotpRun.algorithm, hotpRun.secret.data(), hotpRun.secret.size(), 6, counter); },
+        [] {
+          hotpResult = hotpValue(hotpRun.algorithm, hotpRun.secret.data(), hotpRun.secret.size(), 6,
+                                 counter);
+        },
         [&] {
           std::vector<Needle> needles = {{"the secret", hotpRun.secret}};
-          addHmacNeedles(needles, algorithm, hotpRun.secret, Bytes(counterBlock, counterBlock + 8), "the secret");
+          addHmacNeedles(needles, algorithm, hotpRun.secret, Bytes(counterBlock, counterBlock + 8),
+                         "the secret");
           return needles;
         });
     EXPECT_TRUE(finds.empty()) << failureText(finds);
@@ -224,12 +230,14 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
     const std::string name = "U_" + std::to_string(i);
     needles.push_back({name, u});
     needles.push_back({name + ", as words", asWords(u, 4)});
-    for (const Bytes &lane : shaExtensionLanes(asWords(u, 4))) needles.push_back({name + ", in lanes", lane});
+    for (const Bytes &lane : shaExtensionLanes(asWords(u, 4)))
+      needles.push_back({name + ", in lanes", lane});
     if (i == run.iterations) break;
     Bytes inner = keyBlock(SHA256, run.password, 0x36);
     inner.insert(inner.end(), u.begin(), u.end());
     const Bytes innerDigest = asWords(reference::hash(SHA256, inner), 4);
-    needles.push_back({"the inner digest of U_" + std::to_string(i + 1) + ", as words", innerDigest});
+    needles.push_back(
+        {"the inner digest of U_" + std::to_string(i + 1) + ", as words", innerDigest});
     for (const Bytes &lane : shaExtensionLanes(innerDigest))
       needles.push_back({"the inner digest of U_" + std::to_string(i + 1) + ", in lanes", lane});
     u = reference::hmac(SHA256, run.password, u);
@@ -237,7 +245,8 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
   }
   needles.push_back({"the derived key", t});
   needles.push_back({"the derived key, as words", asWords(t, 4)});
-  for (const Bytes &lane : shaExtensionLanes(asWords(t, 4))) needles.push_back({"the derived key, in lanes", lane});
+  for (const Bytes &lane : shaExtensionLanes(asWords(t, 4)))
+    needles.push_back({"the derived key, in lanes", lane});
 }
 
 TEST(SecretTraces, Pbkdf2LeavesNothingOfThePassword) {
@@ -259,8 +268,9 @@ TEST(SecretTraces, Pbkdf2LeavesNothingOfThePassword) {
     pbkdf2Run.iterations = c.iterations;
     const auto finds = ownedstack::leftBy(
         [] {
-          pbkdf2HmacSha256(pbkdf2Run.password.data(), pbkdf2Run.password.size(), pbkdf2Run.salt.data(),
-                           pbkdf2Run.salt.size(), pbkdf2Run.iterations, pbkdf2Run.key);
+          pbkdf2HmacSha256(pbkdf2Run.password.data(), pbkdf2Run.password.size(),
+                           pbkdf2Run.salt.data(), pbkdf2Run.salt.size(), pbkdf2Run.iterations,
+                           pbkdf2Run.key);
         },
         [] {
           std::vector<Needle> needles = {{"the password", pbkdf2Run.password}};
@@ -316,7 +326,8 @@ class SealTraces : public ::testing::Test {
 
 TEST_F(SealTraces, SealingLeavesNothingOfTheKeyOrTheSecret) {
   const auto finds = ownedstack::leftBy(
-      [] { sealSecret(sealedSecret.data(), int(sealedSecret.size()), "name", sealedText); }, cipherNeedles);
+      [] { sealSecret(sealedSecret.data(), int(sealedSecret.size()), "name", sealedText); },
+      cipherNeedles);
   ASSERT_EQ('$', sealedText[0]);
   EXPECT_TRUE(finds.empty()) << failureText(finds);
 }
@@ -331,8 +342,8 @@ TEST_F(SealTraces, OpeningLeavesNothingOfTheKeyOrTheSecret) {
   sealedText[0] = '$';
   base32Encode(sealed.data(), int(sealed.size()), sealedText + 1);
 
-  const auto finds = ownedstack::leftBy([] { openedLength = openSealedSecret(sealedText, openedSecret); },
-                                        cipherNeedles);
+  const auto finds = ownedstack::leftBy(
+      [] { openedLength = openSealedSecret(sealedText, openedSecret); }, cipherNeedles);
   ASSERT_EQ(int(sealedSecret.size()), openedLength);
   EXPECT_EQ(sealedSecret, Bytes(openedSecret, openedSecret + sealedSecret.size()));
   EXPECT_TRUE(finds.empty()) << failureText(finds);

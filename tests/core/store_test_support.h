@@ -37,10 +37,11 @@ inline std::string pathOf300Characters(const std::string &dir) {
 }
 
 class StoreTest : public ::testing::Test {
-public:  // the helpers are used from case tables too
+ public:  // the helpers are used from case tables too
   void SetUp() override {
     const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/kavrin-store-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base ? base : "/tmp") + "/kavrin-store-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     useDataFile("totp.txt");
@@ -76,7 +77,7 @@ public:  // the helpers are used from case tables too
   }
 
   mode_t modeOf(const std::string &name) const {
-    struct stat status{};
+    struct stat status {};
     stat(path(name).c_str(), &status);
     return status.st_mode & 07777;
   }

@@ -39,7 +39,10 @@ std::vector<ReadLine> readAll(const std::string &bytes, int size) {
 void PrintTo(const ReadLine &line, std::ostream *out) {
   *out << line.result << ":\"";
   for (unsigned char c : line.text) {
-    if (c >= 32 && c < 127) *out << c; else *out << "\\x" << std::hex << int(c) << std::dec;
+    if (c >= 32 && c < 127)
+      *out << c;
+    else
+      *out << "\\x" << std::hex << int(c) << std::dec;
   }
   *out << '"';
 }
@@ -61,12 +64,30 @@ const LineCase lineCases[] = {
     {"CR CR inside: one CR stays", "a\r\rb\n", {{1, "a\rb"}}},
     {"CR CR CR LF: the third is dropped, the second removed", "a\r\r\r\n", {{1, "a"}}},
     {"CR at the end of the file", "a\r", {{1, "a"}}},
-    {"0x1A at a line start ends all reading", "a\n\x1A" "b\nc\n", {{1, "a"}}},
-    {"0x1A as the first byte", "\x1A" "a\n", {}},
-    {"CR before a line-start 0x1A does not count", "a\n\r\x1A" "b\n", {{1, "a"}}},
-    {"0x1A inside a line splits it", "ab\x1A" "cd\nef", {{1, "ab"}, {1, "cd"}, {1, "ef"}}},
-    {"CR then 0x1A inside a line", "ab\r\x1A" "cd\n", {{1, "ab"}, {1, "cd"}}},
-    {"0x1A right after a split", "ab\x1A\x1A" "cd\n", {{1, "ab"}}},
+    {"0x1A at a line start ends all reading",
+     "a\n\x1A"
+     "b\nc\n",
+     {{1, "a"}}},
+    {"0x1A as the first byte",
+     "\x1A"
+     "a\n",
+     {}},
+    {"CR before a line-start 0x1A does not count",
+     "a\n\r\x1A"
+     "b\n",
+     {{1, "a"}}},
+    {"0x1A inside a line splits it",
+     "ab\x1A"
+     "cd\nef",
+     {{1, "ab"}, {1, "cd"}, {1, "ef"}}},
+    {"CR then 0x1A inside a line",
+     "ab\r\x1A"
+     "cd\n",
+     {{1, "ab"}, {1, "cd"}}},
+    {"0x1A right after a split",
+     "ab\x1A\x1A"
+     "cd\n",
+     {{1, "ab"}}},
     {"0x1A before LF gives an empty line next", "ab\x1A\ncd\n", {{1, "ab"}, {1, ""}, {1, "cd"}}},
     {"NUL inside a line is stored and counted", "a\0b\nc"s, {{1, "a\0b"s}, {1, "c"}}},
 };

@@ -56,7 +56,9 @@ __attribute__((noinline)) void workThenLeave() {
 bool leavesPattern(void (*function)()) {
   ownedstack::Needle pattern{"the pattern", {}};
   for (size_t i = 0; i < 16; i++) pattern.bytes.push_back(patternByte(i + 8));
-  return !ownedstack::leftBy(function, [&] { return std::vector<ownedstack::Needle>{pattern}; }).empty();
+  return !ownedstack::leftBy(function, [&] {
+            return std::vector<ownedstack::Needle>{pattern};
+          }).empty();
 }
 
 // The scan sees a secret left on the stack. Whether a plain memset of a dead buffer survives
@@ -69,6 +71,8 @@ TEST(WipeStackTest, WithoutClearingTheScanFindsTheSecret) {
 
 // Nothing binds the wipe's call before the run: the test, like the program, is linked with
 // every call bound at load, so no dynamic linker runs on this stack.
-TEST(WipeStackTest, WipedSecretLeavesNoTraceOnTheStack) { EXPECT_FALSE(leavesPattern(workThenWipe)); }
+TEST(WipeStackTest, WipedSecretLeavesNoTraceOnTheStack) {
+  EXPECT_FALSE(leavesPattern(workThenWipe));
+}
 
 }  // namespace

@@ -26,8 +26,13 @@ using rfc6238::sha512Seed;
 
 TEST(CodeView, ShowsTheRfc6238VectorsInTwoGroupsOfFour) {
   for (const rfc6238::Row &row : rfc6238::rows) {
-    const struct { int algorithm; const char *key; const char *code; } cases[] = {
-        {SHA1, sha1Seed, row.sha1}, {SHA256, sha256Seed, row.sha256}, {SHA512, sha512Seed, row.sha512}};
+    const struct {
+      int algorithm;
+      const char *key;
+      const char *code;
+    } cases[] = {{SHA1, sha1Seed, row.sha1},
+                 {SHA256, sha256Seed, row.sha256},
+                 {SHA512, sha512Seed, row.sha512}};
     for (const auto &c : cases) {
       CodeView view;
       computeCodeView(entryOf(c.algorithm, c.key, 8, 30), row.time, &view);
@@ -41,7 +46,11 @@ TEST(CodeView, ShowsTheRfc6238VectorsInTwoGroupsOfFour) {
 
 // The split counts leading zeros as characters, and the longer group comes first.
 TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
-  const struct { int digits; const char *code; const char *row; } cases[] = {
+  const struct {
+    int digits;
+    const char *code;
+    const char *row;
+  } cases[] = {
       {6, "081804", "081 804"},
       {7, "7081804", "7081 804"},
       {8, "07081804", "0708 1804"},
@@ -55,18 +64,18 @@ TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
 }
 
 TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheStep) {
-  const struct { int interval; uint32_t now; uint32_t remaining; LONG colour; } cases[] = {
+  const struct {
+    int interval;
+    uint32_t now;
+    uint32_t remaining;
+    LONG colour;
+  } cases[] = {
       {30, 1111111110, 30, CLR_BLACK},  // a multiple of the step: a whole step remains
-      {30, 1111111104, 6, CLR_BLACK},
-      {30, 1111111105, 5, CLR_RED},
-      {30, 1111111109, 1, CLR_RED},
-      {60, 1111111069, 11, CLR_BLACK},
-      {60, 1111111070, 10, CLR_RED},
-      {6, 1111111108, 2, CLR_BLACK},
-      {6, 1111111109, 1, CLR_RED},
-      {5, 1111111109, 1, CLR_BLACK},  // steps of 1 to 5 s never turn red
-      {1, 1111111109, 1, CLR_BLACK},
-      {86400, 86399, 1, CLR_RED},
+      {30, 1111111104, 6, CLR_BLACK},  {30, 1111111105, 5, CLR_RED},  {30, 1111111109, 1, CLR_RED},
+      {60, 1111111069, 11, CLR_BLACK}, {60, 1111111070, 10, CLR_RED}, {6, 1111111108, 2, CLR_BLACK},
+      {6, 1111111109, 1, CLR_RED},     {5, 1111111109, 1, CLR_BLACK},  // steps of 1 to 5 s never
+                                                                       // turn red
+      {1, 1111111109, 1, CLR_BLACK},   {86400, 86399, 1, CLR_RED},
   };
   for (const auto &c : cases) {
     CodeView view;

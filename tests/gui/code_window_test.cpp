@@ -15,7 +15,8 @@ using namespace gui;
 namespace {
 
 // RFC 6238's SHA-1 key with 8 digits: 94287082 at 59 s, 07081804 at 1111111109 s.
-constexpr char rfcEntries[] = "first:GEZDGNBVGY3TQOJQ\r\nrfc:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA1,8,30\r\n";
+constexpr char rfcEntries[] =
+    "first:GEZDGNBVGY3TQOJQ\r\nrfc:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA1,8,30\r\n";
 
 HWND codeClient() { return modalClient(); }
 
@@ -36,7 +37,7 @@ bool synchronised() { return true; }
 bool notSynchronised() { return false; }
 
 class CodeWindowTest : public MainWindowTest {
-protected:
+ protected:
   // The kernel of a test machine may well call its clock unsynchronised: each test says
   // what the clock is, and the layout is the one of a good clock unless a test says not.
   void SetUp() override {
@@ -46,11 +47,13 @@ protected:
 
   // Opens the code window on the second entry at the time given, by Enter in the list, and
   // runs the steps in it; they must end by closing it.
-  void withCodeWindow(uint32_t now, std::vector<Step> steps, const std::string &entries = rfcEntries) {
+  void withCodeWindow(uint32_t now, std::vector<Step> steps,
+                      const std::string &entries = rfcEntries) {
     load(entries, 1);
     setTestClock(now);
     bool done = false;
-    steps.insert(steps.begin(), {[now] { return windowUp("TOTP") && lastShownTime == now; }, [] {}});
+    steps.insert(steps.begin(),
+                 {[now] { return windowUp("TOTP") && lastShownTime == now; }, [] {}});
     steps.push_back({[] { return visibleWindow("TOTP") == nullptr; }, [&done] { done = true; }});
     QObject owner;
     endIfStuck(&owner, {"TOTP"});
@@ -64,26 +67,32 @@ protected:
 
 TEST_F(CodeWindowTest, ShowsTheEntrysCodeWithOkFocusedAndButtonsLaidOut) {
   withCodeWindow(59, {{always, [] {
-    EXPECT_STREQ(currentEntry.name, "rfc");
-    EXPECT_STREQ(codeText, "94287082");
-    EXPECT_EQ(textOf(WinQueryWindow(codeClient(), QW_PARENT)), "TOTP");
-    const HWND ok = WinWindowFromID(codeClient(), DID_OK);
-    const HWND cancel = WinWindowFromID(codeClient(), DID_CANCEL);
-    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ok);
-    EXPECT_EQ(textOf(ok), "OK");
-    EXPECT_EQ(textOf(cancel), "Cancel");
-    // Qt's geometry counts from the top: the buttons' bottoms are 10 pixels above the client's.
-    const QWidget *area = pmWidgetOf(codeClient());
-    const int w = area->width();
-    EXPECT_EQ(pmWidgetOf(ok)->geometry(), QRect(w / 2 - 86, area->height() - 38, 80, 28));
-    EXPECT_EQ(pmWidgetOf(cancel)->geometry(), QRect(w / 2 + 6, area->height() - 38, 80, 28));
-    press(Qt::Key_Escape);
-  }}});
+                         EXPECT_STREQ(currentEntry.name, "rfc");
+                         EXPECT_STREQ(codeText, "94287082");
+                         EXPECT_EQ(textOf(WinQueryWindow(codeClient(), QW_PARENT)), "TOTP");
+                         const HWND ok = WinWindowFromID(codeClient(), DID_OK);
+                         const HWND cancel = WinWindowFromID(codeClient(), DID_CANCEL);
+                         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ok);
+                         EXPECT_EQ(textOf(ok), "OK");
+                         EXPECT_EQ(textOf(cancel), "Cancel");
+                         // Qt's geometry counts from the top: the buttons' bottoms are 10 pixels
+                         // above the client's.
+                         const QWidget *area = pmWidgetOf(codeClient());
+                         const int w = area->width();
+                         EXPECT_EQ(pmWidgetOf(ok)->geometry(),
+                                   QRect(w / 2 - 86, area->height() - 38, 80, 28));
+                         EXPECT_EQ(pmWidgetOf(cancel)->geometry(),
+                                   QRect(w / 2 + 6, area->height() - 38, 80, 28));
+                         press(Qt::Key_Escape);
+                       }}});
 }
 
 // Red exactly in the last sixth of the step: from 5 s down to 1 s of a 30 s step.
 TEST_F(CodeWindowTest, CodeAndCountdownTurnRedInTheLastSixth) {
-  const struct { uint32_t now; bool red; } cases[] = {
+  const struct {
+    uint32_t now;
+    bool red;
+  } cases[] = {
       {1111111080, false},  // 30 s remaining
       {1111111104, false},  // 6 s
       {1111111105, true},   // 5 s
@@ -92,7 +101,8 @@ TEST_F(CodeWindowTest, CodeAndCountdownTurnRedInTheLastSixth) {
   std::vector<Step> steps;
   for (const auto &c : cases) {
     steps.push_back({always, [c] { setTestClock(c.now); }});
-    steps.push_back({[c] { return lastShownTime == c.now; }, [c] { EXPECT_EQ(showsRed(), c.red) << c.now; }});
+    steps.push_back(
+        {[c] { return lastShownTime == c.now; }, [c] { EXPECT_EQ(showsRed(), c.red) << c.now; }});
   }
   steps.push_back({always, [] { press(Qt::Key_Escape); }});
   withCodeWindow(1111111079, steps);
@@ -100,12 +110,18 @@ TEST_F(CodeWindowTest, CodeAndCountdownTurnRedInTheLastSixth) {
 
 // The timer looks for a different second, not a later one, so a clock set back repaints too.
 TEST_F(CodeWindowTest, RepaintsOnEachNewSecondAndWhenTheClockGoesBack) {
-  const struct { uint32_t now; const char *code; } cases[] = {
-      {1111111110, "14050471"}, {1111111111, "14050471"}, {59, "94287082"}, {1111111109, "07081804"}};
+  const struct {
+    uint32_t now;
+    const char *code;
+  } cases[] = {{1111111110, "14050471"},
+               {1111111111, "14050471"},
+               {59, "94287082"},
+               {1111111109, "07081804"}};
   std::vector<Step> steps;
   for (const auto &c : cases) {
     steps.push_back({always, [c] { setTestClock(c.now); }});
-    steps.push_back({[c] { return lastShownTime == c.now; }, [c] { EXPECT_STREQ(codeText, c.code) << c.now; }});
+    steps.push_back(
+        {[c] { return lastShownTime == c.now; }, [c] { EXPECT_STREQ(codeText, c.code) << c.now; }});
   }
   steps.push_back({always, [] { press(Qt::Key_Escape); }});
   withCodeWindow(1111111109, steps);
@@ -117,23 +133,38 @@ TEST_F(CodeWindowTest, RepaintsOnEachNewSecondAndWhenTheClockGoesBack) {
 // window leaves the clipboard alone.
 TEST_F(CodeWindowTest, OkAndEnterCopyTheShownCodeOthersCopyNothing) {
   enum Way { enter, keypadEnter, clickOk, escape, clickCancel, closeFrame };
-  const struct { Way way; const char *name; bool copies; } cases[] = {
-      {enter, "Enter", true},   {keypadEnter, "keypad Enter", true}, {clickOk, "OK", true},
-      {escape, "Esc", false},   {clickCancel, "Cancel", false},      {closeFrame, "close", false},
+  const struct {
+    Way way;
+    const char *name;
+    bool copies;
+  } cases[] = {
+      {enter, "Enter", true}, {keypadEnter, "keypad Enter", true}, {clickOk, "OK", true},
+      {escape, "Esc", false}, {clickCancel, "Cancel", false},      {closeFrame, "close", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QApplication::clipboard()->setText("unchanged\nsecond line");
     withCodeWindow(59, {{always, [&c] {
-      switch (c.way) {
-        case enter: setTestClock(1111111109); press(Qt::Key_Return); break;
-        case keypadEnter: setTestClock(1111111109); press(Qt::Key_Enter, Qt::KeypadModifier); break;
-        case clickOk: click(WinWindowFromID(codeClient(), DID_OK)); break;
-        case escape: setTestClock(1111111109); press(Qt::Key_Escape); break;
-        case clickCancel: click(WinWindowFromID(codeClient(), DID_CANCEL)); break;
-        case closeFrame: visibleWindow("TOTP")->close(); break;
-      }
-    }}});
+                           switch (c.way) {
+                             case enter:
+                               setTestClock(1111111109);
+                               press(Qt::Key_Return);
+                               break;
+                             case keypadEnter:
+                               setTestClock(1111111109);
+                               press(Qt::Key_Enter, Qt::KeypadModifier);
+                               break;
+                             case clickOk: click(WinWindowFromID(codeClient(), DID_OK)); break;
+                             case escape:
+                               setTestClock(1111111109);
+                               press(Qt::Key_Escape);
+                               break;
+                             case clickCancel:
+                               click(WinWindowFromID(codeClient(), DID_CANCEL));
+                               break;
+                             case closeFrame: visibleWindow("TOTP")->close(); break;
+                           }
+                         }}});
     EXPECT_EQ(clipboardText(), c.copies ? QString("94287082") : QString("unchanged\nsecond line"));
   }
 }
@@ -145,9 +176,9 @@ TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {
   endIfStuck(&owner, {"TOTP"});
   std::string shown;
   runSteps(&owner, {{whenUp("TOTP"), [&shown] {
-    shown = currentEntry.name;
-    press(Qt::Key_Escape);
-  }}});
+                       shown = currentEntry.name;
+                       press(Qt::Key_Escape);
+                     }}});
   doubleClickItem(listWindow, 1);
   EXPECT_TRUE(waitFor([&] { return shown == "rfc" && visibleWindow("TOTP") == nullptr; }));
 }
@@ -174,23 +205,30 @@ bool showsText(const QRect &band) {
 // the window is up; it is black and stays clear of the buttons.
 TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
   std::vector<Step> steps;
-  const struct { bool (*state)(); uint32_t now; bool warns; } cases[] = {
+  const struct {
+    bool (*state)();
+    uint32_t now;
+    bool warns;
+  } cases[] = {
       {synchronised, 1111111080, false},
       {notSynchronised, 1111111081, true},
       {synchronised, 1111111082, false},
   };
   for (const auto &c : cases) {
     steps.push_back({always, [c] {
-      clockSynchronised = c.state;
-      setTestClock(c.now);
-    }});
-    steps.push_back({[c] { return lastShownTime == c.now; }, [c] {
-      EXPECT_EQ(c.warns, clockWarningShown) << c.now;
-      EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
-      EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
-      const QRect ok = pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
-      EXPECT_LE(rowBand(3).bottom(), ok.top()) << "the warning runs into the buttons";
-    }});
+                       clockSynchronised = c.state;
+                       setTestClock(c.now);
+                     }});
+    steps.push_back({[c] { return lastShownTime == c.now; },
+                     [c] {
+                       EXPECT_EQ(c.warns, clockWarningShown) << c.now;
+                       EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
+                       EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
+                       const QRect ok =
+                           pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
+                       EXPECT_LE(rowBand(3).bottom(), ok.top())
+                           << "the warning runs into the buttons";
+                     }});
   }
   steps.push_back({always, [] { press(Qt::Key_Escape); }});
   withCodeWindow(1111111079, steps);
@@ -199,22 +237,31 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
 // Opened on an unsynchronised clock, the window is wide enough for the whole warning; on a
 // good clock it keeps its width.
 TEST_F(CodeWindowTest, TheWarningFitsTheWindowItOpensIn) {
-  const struct { bool (*state)(); bool wide; } cases[] = {{notSynchronised, true}, {synchronised, false}};
+  const struct {
+    bool (*state)();
+    bool wide;
+  } cases[] = {{notSynchronised, true}, {synchronised, false}};
   for (const auto &c : cases) {
     clockSynchronised = c.state;
-    withCodeWindow(59, {{always, [&c] {
-      const QWidget *area = pmWidgetOf(codeClient());
-      const int needed = QFontMetrics(area->font()).horizontalAdvance("Clock not synchronised: codes may be refused");
-      EXPECT_EQ(c.wide, area->width() - 16 >= needed) << area->width();
-      press(Qt::Key_Escape);
-    }}});
+    withCodeWindow(59,
+                   {{always, [&c] {
+                       const QWidget *area = pmWidgetOf(codeClient());
+                       const int needed =
+                           QFontMetrics(area->font())
+                               .horizontalAdvance("Clock not synchronised: codes may be refused");
+                       EXPECT_EQ(c.wide, area->width() - 16 >= needed) << area->width();
+                       press(Qt::Key_Escape);
+                     }}});
   }
 }
 
 // A name wider than the window loses its end, not both sides, and the tool tip over the
 // window shows it whole; a name that fits is drawn whole, with no tool tip.
 TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
-  const struct { std::string name; bool cut; } cases[] = {
+  const struct {
+    std::string name;
+    bool cut;
+  } cases[] = {
       {"very long name that has more than forty seven c", true},  // 47, all the table holds
       {"Bank card", false},
       {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true},
@@ -222,35 +269,40 @@ TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    withCodeWindow(59, {{always, [&c] {
-      const std::string shown = codeNameShown;
-      const QWidget *area = pmWidgetOf(codeClient());
-      EXPECT_LE(QFontMetrics(area->font()).horizontalAdvance(QString::fromUtf8(shown)), area->width() - 16);
-      if (c.cut) {
-        const std::string ellipsis = "\xe2\x80\xa6";
-        ASSERT_GT(shown.size(), ellipsis.size());
-        EXPECT_EQ(ellipsis, shown.substr(shown.size() - ellipsis.size()));
-        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
-        EXPECT_EQ(kept, c.name.substr(0, kept.size())) << "the name's start is drawn";
-        EXPECT_GE(kept.size(), 10u);
-      } else {
-        EXPECT_EQ(c.name, shown);
-      }
-      // The pointer rests on the name: the help event that Qt sends when it has rested there.
-      QWidget *client = pmWidgetOf(codeClient());
-      const QPoint at = rowBand(0).center();
-      QTest::mouseMove(client->window()->windowHandle(), client->mapTo(client->window(), at));
-      QHelpEvent rest(QEvent::ToolTip, at, client->mapToGlobal(at));
-      QApplication::sendEvent(client, &rest);
-      if (c.cut) {
-        EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
-        EXPECT_EQ(QString::fromUtf8(c.name), QToolTip::text());
-      } else {
-        EXPECT_FALSE(QToolTip::isVisible());
-        EXPECT_TRUE(client->toolTip().isEmpty());
-      }
-      QToolTip::hideText();
-      press(Qt::Key_Escape);
-    }}}, "first:GEZDGNBVGY3TQOJQ\r\n" + c.name + ":GEZDGNBVGY3TQOJQ\r\n");
+    withCodeWindow(
+        59,
+        {{always,
+          [&c] {
+            const std::string shown = codeNameShown;
+            const QWidget *area = pmWidgetOf(codeClient());
+            EXPECT_LE(QFontMetrics(area->font()).horizontalAdvance(QString::fromUtf8(shown)),
+                      area->width() - 16);
+            if (c.cut) {
+              const std::string ellipsis = "\xe2\x80\xa6";
+              ASSERT_GT(shown.size(), ellipsis.size());
+              EXPECT_EQ(ellipsis, shown.substr(shown.size() - ellipsis.size()));
+              const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+              EXPECT_EQ(kept, c.name.substr(0, kept.size())) << "the name's start is drawn";
+              EXPECT_GE(kept.size(), 10u);
+            } else {
+              EXPECT_EQ(c.name, shown);
+            }
+            // The pointer rests on the name: the help event that Qt sends when it has rested there.
+            QWidget *client = pmWidgetOf(codeClient());
+            const QPoint at = rowBand(0).center();
+            QTest::mouseMove(client->window()->windowHandle(), client->mapTo(client->window(), at));
+            QHelpEvent rest(QEvent::ToolTip, at, client->mapToGlobal(at));
+            QApplication::sendEvent(client, &rest);
+            if (c.cut) {
+              EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+              EXPECT_EQ(QString::fromUtf8(c.name), QToolTip::text());
+            } else {
+              EXPECT_FALSE(QToolTip::isVisible());
+              EXPECT_TRUE(client->toolTip().isEmpty());
+            }
+            QToolTip::hideText();
+            press(Qt::Key_Escape);
+          }}},
+        "first:GEZDGNBVGY3TQOJQ\r\n" + c.name + ":GEZDGNBVGY3TQOJQ\r\n");
   }
 }

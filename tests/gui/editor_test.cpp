@@ -66,7 +66,7 @@ void fill(HWND editor, const FieldTexts &fields) {
 const FieldTexts validFields = {{"work", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}};
 
 class EditorTest : public MainWindowTest {
-protected:
+ protected:
   // The editor as New opens it, or as Modify opens it when initialName is given.
   void runEditor(std::function<void(HWND editor)> steps, const char *initialName = "") {
     entryForm = EntryForm{};
@@ -75,7 +75,8 @@ protected:
     snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "SHA1");
     snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "6");
     snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "30");
-    whileWindowOpen(newTitle, steps, [] { runModalWindow(client, "TOTP.Edit", newTitle, 420, 240); });
+    whileWindowOpen(newTitle, steps,
+                    [] { runModalWindow(client, "TOTP.Edit", newTitle, 420, 240); });
   }
 
   // The editor has closed; whether it accepted the form.
@@ -88,70 +89,78 @@ protected:
 // ---- Window, fields and layout -------------------------------------------------------
 
 TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
-  whileWindowOpen(newTitle, [](HWND editor) {
-    QWidget *frame = visibleWindow(newTitle);
-    EXPECT_EQ(QSize(420, 240), frame->frameGeometry().size());
-    const char *initial[5] = {"", "", "SHA1", "6", "30"};
-    RECTL client{};
-    WinQueryWindowRect(editor, &client);
-    const LONG w = client.xRight, h = client.yTop;
-    // Qt counts from the top: a control at (x, y) from the bottom has its top at h - y - height.
-    auto expectAt = [h](HWND control, LONG x, LONG y, LONG width, LONG height) {
-      EXPECT_EQ(QRect(int(x), int(h - y - height), int(width), int(height)), pmWidgetOf(control)->geometry());
-    };
-    for (int i = 0; i < 5; i++) {
-      HWND field = WinWindowFromID(editor, fieldIds[i]);
-      SCOPED_TRACE(fieldIds[i]);
-      EXPECT_EQ(initial[i], textOf(field));
-      expectAt(field, 135, h - 34 - 30 * i, i < 2 ? w - 145 : 100, 22);
-      auto *edit = qobject_cast<QLineEdit *>(pmWidgetOf(field));
-      ASSERT_NE(nullptr, edit);
-      EXPECT_EQ(QLineEdit::Normal, edit->echoMode());  // the secret too is shown in clear
-    }
-    HWND ok = WinWindowFromID(editor, DID_OK);
-    HWND cancel = WinWindowFromID(editor, DID_CANCEL);
-    expectAt(ok, w / 2 - 86, 10, 80, 28);
-    expectAt(cancel, w / 2 + 6, 10, 80, 28);
-    EXPECT_EQ("OK", textOf(ok));
-    EXPECT_EQ("Cancel", textOf(cancel));
-    EXPECT_TRUE(qobject_cast<QPushButton *>(pmWidgetOf(ok))->isDefault());
-    EXPECT_EQ(nameFieldId, focusedId(editor));
-    press(Qt::Key_Escape);
-  }, [] { press(Qt::Key_Insert); });
+  whileWindowOpen(
+      newTitle,
+      [](HWND editor) {
+        QWidget *frame = visibleWindow(newTitle);
+        EXPECT_EQ(QSize(420, 240), frame->frameGeometry().size());
+        const char *initial[5] = {"", "", "SHA1", "6", "30"};
+        RECTL client{};
+        WinQueryWindowRect(editor, &client);
+        const LONG w = client.xRight, h = client.yTop;
+        // Qt counts from the top: a control at (x, y) from the bottom has its top at h - y -
+        // height.
+        auto expectAt = [h](HWND control, LONG x, LONG y, LONG width, LONG height) {
+          EXPECT_EQ(QRect(int(x), int(h - y - height), int(width), int(height)),
+                    pmWidgetOf(control)->geometry());
+        };
+        for (int i = 0; i < 5; i++) {
+          HWND field = WinWindowFromID(editor, fieldIds[i]);
+          SCOPED_TRACE(fieldIds[i]);
+          EXPECT_EQ(initial[i], textOf(field));
+          expectAt(field, 135, h - 34 - 30 * i, i < 2 ? w - 145 : 100, 22);
+          auto *edit = qobject_cast<QLineEdit *>(pmWidgetOf(field));
+          ASSERT_NE(nullptr, edit);
+          EXPECT_EQ(QLineEdit::Normal, edit->echoMode());  // the secret too is shown in clear
+        }
+        HWND ok = WinWindowFromID(editor, DID_OK);
+        HWND cancel = WinWindowFromID(editor, DID_CANCEL);
+        expectAt(ok, w / 2 - 86, 10, 80, 28);
+        expectAt(cancel, w / 2 + 6, 10, 80, 28);
+        EXPECT_EQ("OK", textOf(ok));
+        EXPECT_EQ("Cancel", textOf(cancel));
+        EXPECT_TRUE(qobject_cast<QPushButton *>(pmWidgetOf(ok))->isDefault());
+        EXPECT_EQ(nameFieldId, focusedId(editor));
+        press(Qt::Key_Escape);
+      },
+      [] { press(Qt::Key_Insert); });
 }
 
 // Each label in black inside its rectangle left of its field, and nothing between the rows.
 TEST_F(EditorTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
-  whileWindowOpen(newTitle, [](HWND editor) {
-    QImage image = pmWidgetOf(editor)->grab().toImage();
-    const int h = image.height();
-    auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
-    const QRgb background = image.pixel(3, 3);
-    EXPECT_EQ(qRed(background), qGreen(background));
-    EXPECT_EQ(qGreen(background), qBlue(background));
-    EXPECT_GT(qGray(background), 150);
-    EXPECT_LT(qGray(background), 250);  // pale grey, not white
-    for (int row = 0; row < 5; row++) {
-      SCOPED_TRACE(row);
-      // Label rectangle rows in Qt's top-down terms: from 12 + 30 row to 34 + 30 row.
-      int top = 12 + 30 * row, bottom = 34 + 30 * row;
-      int firstX = 1000, firstY = 1000, lastY = -1;
-      for (int y = top; y < bottom; y++)
-        for (int x = 10; x < 129; x++)
-          if (dark(x, y)) {
-            firstX = std::min(firstX, x);
-            firstY = std::min(firstY, y);
-            lastY = std::max(lastY, y);
-          }
-      ASSERT_GE(lastY, 0) << "no label painted";
-      EXPECT_LE(firstX, 14);  // left-aligned
-      EXPECT_NEAR(firstY - top, bottom - 1 - lastY, 4);  // centred vertically
-      // The gap below the label holds no ink.
-      for (int y = bottom; y < bottom + 8 && y < h; y++)
-        for (int x = 0; x < 135; x++) ASSERT_FALSE(dark(x, y)) << x << "," << y;
-    }
-    press(Qt::Key_Escape);
-  }, [] { press(Qt::Key_Insert); });
+  whileWindowOpen(
+      newTitle,
+      [](HWND editor) {
+        QImage image = pmWidgetOf(editor)->grab().toImage();
+        const int h = image.height();
+        auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
+        const QRgb background = image.pixel(3, 3);
+        EXPECT_EQ(qRed(background), qGreen(background));
+        EXPECT_EQ(qGreen(background), qBlue(background));
+        EXPECT_GT(qGray(background), 150);
+        EXPECT_LT(qGray(background), 250);  // pale grey, not white
+        for (int row = 0; row < 5; row++) {
+          SCOPED_TRACE(row);
+          // Label rectangle rows in Qt's top-down terms: from 12 + 30 row to 34 + 30 row.
+          int top = 12 + 30 * row, bottom = 34 + 30 * row;
+          int firstX = 1000, firstY = 1000, lastY = -1;
+          for (int y = top; y < bottom; y++)
+            for (int x = 10; x < 129; x++)
+              if (dark(x, y)) {
+                firstX = std::min(firstX, x);
+                firstY = std::min(firstY, y);
+                lastY = std::max(lastY, y);
+              }
+          ASSERT_GE(lastY, 0) << "no label painted";
+          EXPECT_LE(firstX, 14);                             // left-aligned
+          EXPECT_NEAR(firstY - top, bottom - 1 - lastY, 4);  // centred vertically
+          // The gap below the label holds no ink.
+          for (int y = bottom; y < bottom + 8 && y < h; y++)
+            for (int x = 0; x < 135; x++) ASSERT_FALSE(dark(x, y)) << x << "," << y;
+        }
+        press(Qt::Key_Escape);
+      },
+      [] { press(Qt::Key_Insert); });
 }
 
 // Neither typing nor pasting puts more than the limit into a field.
@@ -159,8 +168,11 @@ TEST_F(EditorTest, FieldsTakeNoMoreThanTheirLimitTypedOrPasted) {
   const struct {
     ULONG id;
     int limit;
-  } limits[] = {{nameFieldId, 47}, {secretFieldId, 127}, {algorithmFieldId, 11},
-                {digitsFieldId, 7}, {intervalFieldId, 11}};
+  } limits[] = {{nameFieldId, 47},
+                {secretFieldId, 127},
+                {algorithmFieldId, 11},
+                {digitsFieldId, 7},
+                {intervalFieldId, 11}};
   runEditor([&limits](HWND editor) {
     for (const auto &field : limits) {
       SCOPED_TRACE(field.id);
@@ -184,7 +196,7 @@ TEST_F(EditorTest, FieldsTakeNoMoreThanTheirLimitTypedOrPasted) {
 TEST_F(EditorTest, TabCyclesThroughFieldsAndButtonsBothWays) {
   runEditor([](HWND editor) {
     const ULONG forwards[] = {secretFieldId, algorithmFieldId, digitsFieldId, intervalFieldId,
-                              DID_OK, DID_CANCEL, nameFieldId};
+                              DID_OK,        DID_CANCEL,       nameFieldId};
     for (ULONG id : forwards) {
       press(Qt::Key_Tab);
       EXPECT_EQ(id, focusedId(editor));
@@ -261,9 +273,11 @@ TEST_F(EditorTest, NameFieldDropsTypedNonNameCharactersButNotPastedOnes) {
     const struct {
       Qt::Key key;
       const char *text;
-    } foreign[] = {{Qt::Key_Eacute, "\xC3\xA9"}, {Qt::Key(0x141), "\xC5\x81"}, {Qt::Key_Agrave, "\xC3\xA0"}};
+    } foreign[] = {
+        {Qt::Key_Eacute, "\xC3\xA9"}, {Qt::Key(0x141), "\xC5\x81"}, {Qt::Key_Agrave, "\xC3\xA0"}};
     for (const auto &key : foreign) {
-      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key.key, QString::fromUtf8(key.text), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key.key,
+                          QString::fromUtf8(key.text), Qt::NoModifier);
       EXPECT_EQ("", textOf(name)) << key.text;
     }
     type("Ab9_-.");
@@ -312,68 +326,189 @@ const ValidationCase validationCases[] = {
     {"blank name", "", {{"   ", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}}, nameMissing, nameFieldId},
     {"inner blank", "", {{"a b", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}}, nameInvalid, nameFieldId},
     {"colon", "", {{"a:b", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}}, nameInvalid, nameFieldId},
-    {"non-ASCII", "", {{"caf\xC3\xA9", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}}, nameInvalid, nameFieldId},
-    {"changed name tested", "my site", {{"my site2", "JBSWY3DPEHPK3PXP", "", "", ""}}, nameInvalid, nameFieldId},
-    {"shown name untested", "my site:x", {{"my site:x", "JBSWY3DPEHPK3PXP", "", "", ""}}, nullptr, 0,
-     "my site:x", "JBSWY3DPEHPK3PXP", ""},
-    {"shown name with end blanks is trimmed, then tested", " lead", {{" lead", "JBSWY3DPEHPK3PXP", "", "", ""}},
-     nullptr, 0, "lead", "JBSWY3DPEHPK3PXP", ""},
-    {"trimmed shown name tested", " a b", {{" a b", "JBSWY3DPEHPK3PXP", "", "", ""}}, nameInvalid, nameFieldId},
-    {"name trimmed", "", {{"  work.site_1-X  ", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}}, nullptr, 0,
-     "work.site_1-X", "JBSWY3DPEHPK3PXP", ""},
+    {"non-ASCII",
+     "",
+     {{"caf\xC3\xA9", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}},
+     nameInvalid,
+     nameFieldId},
+    {"changed name tested",
+     "my site",
+     {{"my site2", "JBSWY3DPEHPK3PXP", "", "", ""}},
+     nameInvalid,
+     nameFieldId},
+    {"shown name untested",
+     "my site:x",
+     {{"my site:x", "JBSWY3DPEHPK3PXP", "", "", ""}},
+     nullptr,
+     0,
+     "my site:x",
+     "JBSWY3DPEHPK3PXP",
+     ""},
+    {"shown name with end blanks is trimmed, then tested",
+     " lead",
+     {{" lead", "JBSWY3DPEHPK3PXP", "", "", ""}},
+     nullptr,
+     0,
+     "lead",
+     "JBSWY3DPEHPK3PXP",
+     ""},
+    {"trimmed shown name tested",
+     " a b",
+     {{" a b", "JBSWY3DPEHPK3PXP", "", "", ""}},
+     nameInvalid,
+     nameFieldId},
+    {"name trimmed",
+     "",
+     {{"  work.site_1-X  ", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}},
+     nullptr,
+     0,
+     "work.site_1-X",
+     "JBSWY3DPEHPK3PXP",
+     ""},
     {"empty secret", "", {{"a", "", "SHA1", "6", "30"}}, secretInvalid, secretFieldId},
     {"one character", "", {{"a", "A", "SHA1", "6", "30"}}, secretInvalid, secretFieldId},
-    {"outside the alphabet", "", {{"a", "JBSWY3DPEHPK3PX1", "SHA1", "6", "30"}}, secretInvalid, secretFieldId},
+    {"outside the alphabet",
+     "",
+     {{"a", "JBSWY3DPEHPK3PX1", "SHA1", "6", "30"}},
+     secretInvalid,
+     secretFieldId},
     {"65 bytes", "", {{"a", secret65.c_str(), "SHA1", "6", "30"}}, secretInvalid, secretFieldId},
-    {"64 bytes", "", {{"a", secret64.c_str(), "SHA1", "6", "30"}}, nullptr, 0, "a",
-     secret64Canonical.c_str(), ""},
-    {"lower case in groups", "", {{"a", "jbsw y3dp-ehpk 3pxp==", "SHA1", "6", "30"}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", ""},
+    {"64 bytes",
+     "",
+     {{"a", secret64.c_str(), "SHA1", "6", "30"}},
+     nullptr,
+     0,
+     "a",
+     secret64Canonical.c_str(),
+     ""},
+    {"lower case in groups",
+     "",
+     {{"a", "jbsw y3dp-ehpk 3pxp==", "SHA1", "6", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     ""},
     {"secret before algorithm", "", {{"a", "A", "MD5", "5", "0"}}, secretInvalid, secretFieldId},
-    {"sha256 with a blank", "", {{"a", "JBSWY3DPEHPK3PXP", "sha256 ", "6", "30"}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", "SHA256,6,30"},
-    {"empty algorithm", "", {{"a", "JBSWY3DPEHPK3PXP", "", "6", "30"}}, nullptr, 0, "a", "JBSWY3DPEHPK3PXP", ""},
+    {"sha256 with a blank",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "sha256 ", "6", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA256,6,30"},
+    {"empty algorithm",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "", "6", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     ""},
     {"MD5", "", {{"a", "JBSWY3DPEHPK3PXP", "MD5", "6", "30"}}, algorithmInvalid, algorithmFieldId},
-    {"SHA-1", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA-1", "6", "30"}}, algorithmInvalid, algorithmFieldId},
-    {"algorithm before digits", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA3", "9", "0"}}, algorithmInvalid,
+    {"SHA-1",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA-1", "6", "30"}},
+     algorithmInvalid,
      algorithmFieldId},
-    {"digits +7", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "+7", "30"}}, nullptr, 0, "a", "JBSWY3DPEHPK3PXP",
+    {"algorithm before digits",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA3", "9", "0"}},
+     algorithmInvalid,
+     algorithmFieldId},
+    {"digits +7",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "+7", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
      "SHA1,7,30"},
-    {"digits 8, blanks around", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", " 8 ", "30"}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", "SHA1,8,30"},
+    {"digits 8, blanks around",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", " 8 ", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA1,8,30"},
     {"digits 5", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "5", "30"}}, digitsInvalid, digitsFieldId},
     {"digits 9", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "9", "30"}}, digitsInvalid, digitsFieldId},
-    {"digits 8x", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "8x", "30"}}, digitsInvalid, digitsFieldId},
-    {"digits before interval", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "x", "0"}}, digitsInvalid, digitsFieldId},
-    {"interval 0", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "0"}}, intervalInvalid, intervalFieldId},
-    {"interval 86401", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "86401"}}, intervalInvalid, intervalFieldId},
-    {"interval 30s", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30s"}}, intervalInvalid, intervalFieldId},
-    {"huge interval", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "99999999999"}}, intervalInvalid,
+    {"digits 8x",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "8x", "30"}},
+     digitsInvalid,
+     digitsFieldId},
+    {"digits before interval",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "x", "0"}},
+     digitsInvalid,
+     digitsFieldId},
+    {"interval 0",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "0"}},
+     intervalInvalid,
      intervalFieldId},
-    {"interval 86400", "", {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "86400"}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", "SHA1,6,86400"},
-    {"empty digits and interval", "", {{"a", "JBSWY3DPEHPK3PXP", "sha1", "", ""}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", ""},
-    {"all three", "", {{"a", "JBSWY3DPEHPK3PXP", "Sha512", "08", "060"}}, nullptr, 0, "a",
-     "JBSWY3DPEHPK3PXP", "SHA512,8,60"},
+    {"interval 86401",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "86401"}},
+     intervalInvalid,
+     intervalFieldId},
+    {"interval 30s",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30s"}},
+     intervalInvalid,
+     intervalFieldId},
+    {"huge interval",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "99999999999"}},
+     intervalInvalid,
+     intervalFieldId},
+    {"interval 86400",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "86400"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA1,6,86400"},
+    {"empty digits and interval",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "sha1", "", ""}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     ""},
+    {"all three",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "Sha512", "08", "060"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA512,8,60"},
 };
 
 TEST_F(EditorTest, ValidationReportsTheFirstFaultOrNormalisesTheForm) {
   for (const ValidationCase &c : validationCases) {
     SCOPED_TRACE(c.what);
     BoxSeen box;
-    runEditor([&c, &box](HWND editor) {
-      fill(editor, c.fields);
-      answerBoxes(QMessageBox::Ok, &box);
-      press(Qt::Key_Return);
-      if (c.message == nullptr) return;
-      // Still open, the focus on the faulty field, every field as it was typed.
-      EXPECT_TRUE(windowUp(newTitle));
-      EXPECT_TRUE(waitFor([editor, &c] { return focusedId(editor) == c.focus; }));
-      for (int i = 0; i < 5; i++)
-        EXPECT_EQ(c.fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));
-      press(Qt::Key_Escape);
-    }, c.initialName);
+    runEditor(
+        [&c, &box](HWND editor) {
+          fill(editor, c.fields);
+          answerBoxes(QMessageBox::Ok, &box);
+          press(Qt::Key_Return);
+          if (c.message == nullptr) return;
+          // Still open, the focus on the faulty field, every field as it was typed.
+          EXPECT_TRUE(windowUp(newTitle));
+          EXPECT_TRUE(waitFor([editor, &c] { return focusedId(editor) == c.focus; }));
+          for (int i = 0; i < 5; i++)
+            EXPECT_EQ(c.fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));
+          press(Qt::Key_Escape);
+        },
+        c.initialName);
     if (c.message != nullptr) {
       EXPECT_FALSE(closedAccepted());
       EXPECT_EQ(1, box.count);

@@ -42,7 +42,7 @@ const std::string handFileRewritten =
     head + alphaLine + invalidLine + betaLine + headerLine + gammaLine;
 
 class EntryCommandsTest : public MainWindowTest {
-public:
+ public:
   // The file changed behind the program's back, after the last load.
   void append(const std::string &bytes) const {
     std::ofstream out(path("totp.txt"), std::ios::binary | std::ios::app);
@@ -62,7 +62,8 @@ public:
   static std::string field(HWND editor, ULONG id) { return textOf(WinWindowFromID(editor, id)); }
 
   void useKey() {
-    for (size_t i = 0; i < sizeof keyState.masterKey; i++) keyState.masterKey[i] = uint8_t(7 * i + 1);
+    for (size_t i = 0; i < sizeof keyState.masterKey; i++)
+      keyState.masterKey[i] = uint8_t(7 * i + 1);
     keyState.encryptionEnabled = 1;
   }
 
@@ -333,13 +334,16 @@ TEST_F(EntryCommandsTest, CancelAndNoWriteNothingAndDoNotReload) {
          press(Qt::Key_Escape);
        }},
       {"Modify, Cancel clicked", Qt::Key_F2, editTitle,
-       [](HWND editor) { QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton); }},
+       [](HWND editor) {
+         QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton);
+       }},
       {"Modify, Enter on Cancel", Qt::Key_F2, editTitle,
        [](HWND) {
          for (int i = 0; i < 6; i++) press(Qt::Key_Tab);
          press(Qt::Key_Return);
        }},
-      {"New, window closed", Qt::Key_Insert, newTitle, [](HWND) { visibleWindow(newTitle)->close(); }},
+      {"New, window closed", Qt::Key_Insert, newTitle,
+       [](HWND) { visibleWindow(newTitle)->close(); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,8 +377,10 @@ TEST_F(EntryCommandsTest, FailedWritesAreReportedAndTheListReloaded) {
     const char *message;
     std::vector<std::string> shown;
   } cases[] = {
-      {"New, line too long", [&longComment](EntryCommandsTest *t) { t->append("\r\n" + longComment); },
-       Qt::Key_Insert, "The file contains a line that is too long to edit safely.",
+      {"New, line too long",
+       [&longComment](EntryCommandsTest *t) { t->append("\r\n" + longComment); },
+       Qt::Key_Insert,
+       "The file contains a line that is too long to edit safely.",
        {"alpha", "  beta  ", "gamma"}},
       {"New, another save of the file under way",
        [](EntryCommandsTest *t) {
@@ -383,22 +389,35 @@ TEST_F(EntryCommandsTest, FailedWritesAreReportedAndTheListReloaded) {
          std::ofstream(t->path("totp.$$$")) << "the other save's copy";
          flock(open(t->path("totp.$$$").c_str(), O_RDONLY | O_CLOEXEC), LOCK_EX);
        },
-       Qt::Key_Insert, "Could not write the file.", {"alpha", "  beta  ", "gamma", "zeta"}},
+       Qt::Key_Insert,
+       "Could not write the file.",
+       {"alpha", "  beta  ", "gamma", "zeta"}},
       {"Modify, line edited by hand",
        [](EntryCommandsTest *t) {
-         t->write(head + alphaLine + invalidLine + "  beta  :MZXW6YTB\r\n" + headerLine + gammaLine);
+         t->write(head + alphaLine + invalidLine + "  beta  :MZXW6YTB\r\n" + headerLine +
+                  gammaLine);
        },
-       Qt::Key_F2, fileChangedText, {"alpha", "  beta  ", "gamma"}},
+       Qt::Key_F2,
+       fileChangedText,
+       {"alpha", "  beta  ", "gamma"}},
       {"Modify, line moved by hand",
        [](EntryCommandsTest *t) { t->write("zeta:MZXW6YTB\r\n" + handFileRewritten); },
-       Qt::Key_F2, fileChangedText, {"zeta", "alpha", "  beta  ", "gamma"}},
+       Qt::Key_F2,
+       fileChangedText,
+       {"zeta", "alpha", "  beta  ", "gamma"}},
       {"Delete, line edited by hand",
        [](EntryCommandsTest *t) {
-         t->write(head + alphaLine + invalidLine + "  beta 2:GEZDGNBVGY3TQOJQ\r\n" + headerLine + gammaLine);
+         t->write(head + alphaLine + invalidLine + "  beta 2:GEZDGNBVGY3TQOJQ\r\n" + headerLine +
+                  gammaLine);
        },
-       Qt::Key_Delete, fileChangedText, {"alpha", "  beta 2", "gamma"}},
-      {"Delete, file gone", [](EntryCommandsTest *t) { std::filesystem::remove(t->path("totp.txt")); },
-       Qt::Key_Delete, fileChangedText, {}},
+       Qt::Key_Delete,
+       fileChangedText,
+       {"alpha", "  beta 2", "gamma"}},
+      {"Delete, file gone",
+       [](EntryCommandsTest *t) { std::filesystem::remove(t->path("totp.txt")); },
+       Qt::Key_Delete,
+       fileChangedText,
+       {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,7 +440,8 @@ TEST_F(EntryCommandsTest, FailedWritesAreReportedAndTheListReloaded) {
         press(Qt::Key_Return);
       });
     }
-    ASSERT_TRUE(waitFor([&box, &c] { return !box.texts.empty() && box.texts.back() == c.message; }));
+    ASSERT_TRUE(
+        waitFor([&box, &c] { return !box.texts.empty() && box.texts.back() == c.message; }));
     EXPECT_EQ(QMessageBox::Critical, box.icon);
     EXPECT_EQ(existed, std::filesystem::exists(path("totp.txt")));
     EXPECT_EQ(before, read());
@@ -435,7 +455,8 @@ TEST_F(EntryCommandsTest, FailedWritesAreReportedAndTheListReloaded) {
 TEST_F(EntryCommandsTest, NewAndModifyWriteSealedSecretsWhileAKeyIsLoaded) {
   useKey();
   char sealed[sealedTextSize];
-  const uint8_t secret[] = {'H', 'e', 'l', 'l', 'o', '!', 0xDE, 0xAD, 0xBE, 0xEF};  // JBSWY3DPEHPK3PXP
+  const uint8_t secret[] = {'H', 'e',  'l',  'l',  'o',
+                            '!', 0xDE, 0xAD, 0xBE, 0xEF};  // JBSWY3DPEHPK3PXP
   sealSecret(secret, sizeof secret, "sealed", sealed);
   const std::string sealedLine = std::string("sealed:") + sealed + ";SHA1,7,30\r\n";
   load("# k\r\n" + sealedLine + "plain:MZXW6YTB\r\n");
@@ -496,7 +517,8 @@ TEST_F(EntryCommandsTest, ASecretLeftAsShownKeepsItsSealedFieldByteForByte) {
        "mail:" + sealed + ";SHA1,7,30"},
       {"options as typed by hand, blanks around", "  mail :" + sealed + ";sha256,8,60  ",
        [](HWND) { press(Qt::Key_Return); }, "  mail :" + sealed + ";SHA256,8,60"},
-      {"blanks after the field", "mail:" + sealed + " \t", [](HWND) { press(Qt::Key_Return); }, "mail:" + sealed},
+      {"blanks after the field", "mail:" + sealed + " \t", [](HWND) { press(Qt::Key_Return); },
+       "mail:" + sealed},
       {"renamed, 8 digits", "mail:" + sealed,
        [](HWND) {
          retype("post");

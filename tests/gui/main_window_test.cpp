@@ -46,11 +46,13 @@ struct WindowCloser {
   int seen = 0;
   explicit WindowCloser(const QString &t) : title(t) { arm(); }
   void arm() {
-    when(&owner, [this] { return visibleWindow(title) != nullptr; }, [this] {
-      seen++;
-      visibleWindow(title)->close();
-      arm();
-    });
+    when(
+        &owner, [this] { return visibleWindow(title) != nullptr; },
+        [this] {
+          seen++;
+          visibleWindow(title)->close();
+          arm();
+        });
   }
 };
 
@@ -58,14 +60,19 @@ struct WindowCloser {
 
 TEST_F(MainWindowTest, ListShowsTheNamesInFileOrderAndEveryByte) {
   load(entriesNamed({"zeta", "alpha", "caf\xE9", "Z\xC3\xBCrich", "Mid"}));
-  EXPECT_EQ(listItems(), (std::vector<std::string>{"zeta", "alpha", "caf\xE9", "Z\xC3\xBCrich", "Mid"}));
+  EXPECT_EQ(listItems(),
+            (std::vector<std::string>{"zeta", "alpha", "caf\xE9", "Z\xC3\xBCrich", "Mid"}));
   ASSERT_EQ(list()->count(), 5);
-  EXPECT_EQ(list()->item(2)->text(), QString::fromLatin1("caf\xE9"));  // not UTF-8: one byte, one character
+  EXPECT_EQ(list()->item(2)->text(),
+            QString::fromLatin1("caf\xE9"));  // not UTF-8: one byte, one character
   EXPECT_EQ(list()->item(3)->text(), QString::fromUtf8("Z\xC3\xBCrich"));
 }
 
 TEST_F(MainWindowTest, RefillClampsTheIndexIntoTheList) {
-  const struct { int index; int selected; } cases[] = {{5, 2}, {3, 2}, {2, 2}, {1, 1}, {0, 0}, {-1, 0}, {-7, 0}};
+  const struct {
+    int index;
+    int selected;
+  } cases[] = {{5, 2}, {3, 2}, {2, 2}, {1, 1}, {0, 0}, {-1, 0}, {-7, 0}};
   for (const auto &c : cases) {
     load(entriesNamed({"a", "b", "c"}), c.index);
     EXPECT_EQ(selectedIndex(), c.selected) << "index " << c.index;
@@ -75,10 +82,14 @@ TEST_F(MainWindowTest, RefillClampsTheIndexIntoTheList) {
 }
 
 TEST_F(MainWindowTest, TitleReportsTheLastLoad) {
-  const struct { std::string file; std::string title; } cases[] = {
+  const struct {
+    std::string file;
+    std::string title;
+  } cases[] = {
       {entriesNamed({"a", "b"}), "KAVRIN"},
       {"# only a comment\r\n\r\n", "KAVRIN"},
-      {entriesNamed({"a"}) + "no colon here\r\nbad:not base32!\r\n", "KAVRIN - 2 invalid line(s) skipped"},
+      {entriesNamed({"a"}) + "no colon here\r\nbad:not base32!\r\n",
+       "KAVRIN - 2 invalid line(s) skipped"},
   };
   for (const auto &c : cases) {
     load(c.file);
@@ -95,7 +106,10 @@ TEST_F(MainWindowTest, TitleReportsTheLastLoad) {
 TEST_F(MainWindowTest, HostileFilesGiveAClearTitleAndTheWindowGoesOn) {
   std::string binary;
   for (int i = 0; i < 4096; i++) binary += char((i * 7919 + 13) & 0xFF);
-  const struct { std::string file; const char *title; } cases[] = {
+  const struct {
+    std::string file;
+    const char *title;
+  } cases[] = {
       {binary, "^KAVRIN( - [0-9]+ invalid line\\(s\\) skipped)?$"},
       {std::string(1000, '\x1A') + "\r\r\r", "^KAVRIN$"},
       {"\r\r\r\r\x1A\x1A", "^KAVRIN$"},
@@ -122,7 +136,10 @@ TEST_F(MainWindowTest, HostileFilesGiveAClearTitleAndTheWindowGoesOn) {
 
 // F5 reloads and keeps the position selected, clamped when the file lost entries.
 TEST_F(MainWindowTest, F5KeepsTheSelectedPosition) {
-  const struct { int remaining; int selected; } cases[] = {{6, 3}, {4, 3}, {3, 2}, {2, 1}, {0, -1}};
+  const struct {
+    int remaining;
+    int selected;
+  } cases[] = {{6, 3}, {4, 3}, {3, 2}, {2, 1}, {0, -1}};
   for (const auto &c : cases) {
     load(entriesNamed({"n0", "n1", "n2", "n3", "n4", "n5"}));
     for (int i = 0; i < 3; i++) press(Qt::Key_Down);
@@ -141,7 +158,11 @@ TEST_F(MainWindowTest, F5KeepsTheSelectedPosition) {
 
 // The shift states are not looked at; with nothing selected Del and F2 do nothing at all.
 TEST_F(MainWindowTest, DelAndF2ActOnTheSelectionWhateverTheShiftState) {
-  const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; bool asks; } cases[] = {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool asks;
+  } cases[] = {
       {Qt::Key_Delete, Qt::NoModifier, true},
       {Qt::Key_Delete, Qt::ShiftModifier, true},
       {Qt::Key_F2, Qt::NoModifier, false},
@@ -191,10 +212,17 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
   for (QAction *action : bar->actions()) top << action->text();
   EXPECT_EQ(top, QStringList({"&File", "&Help"}));
 
-  const struct { USHORT id; const char *text; } fileItems[] = {
-      {newCommand, "&New\tIns"}, {modifyCommand, "&Modify\tF2"}, {deleteCommand, "&Delete\tDel"},
-      {separatorId, nullptr},    {skippedCommand, "&Skipped lines..."},
-      {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
+  const struct {
+    USHORT id;
+    const char *text;
+  } fileItems[] = {
+      {newCommand, "&New\tIns"},
+      {modifyCommand, "&Modify\tF2"},
+      {deleteCommand, "&Delete\tDel"},
+      {separatorId, nullptr},
+      {skippedCommand, "&Skipped lines..."},
+      {passwordCommand, "&Password..."},
+      {quitCommand, "&Quit"},
   };
   auto *file = qobject_cast<QMenu *>(pmWidgetOf(fileMenu));
   ASSERT_NE(nullptr, file);
@@ -209,10 +237,13 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
     EXPECT_EQ(actions[i]->text(), QString(fileItems[i].text));
     EXPECT_TRUE(actions[i]->shortcut().isEmpty()) << "the keys come through WM_CHAR";
     char text[64] = "";
-    WinSendMsg(fileMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(fileItems[i].id, sizeof text), MPFROMP(text));
-    EXPECT_EQ(QString(text).replace('~', '&'), QString(fileItems[i].text)) << "id " << fileItems[i].id;
+    WinSendMsg(fileMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(fileItems[i].id, sizeof text),
+               MPFROMP(text));
+    EXPECT_EQ(QString(text).replace('~', '&'), QString(fileItems[i].text))
+        << "id " << fileItems[i].id;
   }
-  auto *help = qobject_cast<QMenu *>(pmWidgetOf(WinWindowFromID(WinWindowFromID(frame, FID_MENU), helpMenuId)));
+  auto *help = qobject_cast<QMenu *>(
+      pmWidgetOf(WinWindowFromID(WinWindowFromID(frame, FID_MENU), helpMenuId)));
   ASSERT_NE(nullptr, help);
   ASSERT_EQ(help->actions().size(), 1);
   EXPECT_EQ(help->actions()[0]->text(), QString("&About..."));
@@ -220,7 +251,11 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
 
 // Modify and Delete are greyed out exactly when nothing in the table is selected.
 TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
-  const struct { std::string file; bool deselect; bool enabled; } cases[] = {
+  const struct {
+    std::string file;
+    bool deselect;
+    bool enabled;
+  } cases[] = {
       {entriesNamed({"a", "b"}), false, true},
       {"", false, false},
       {entriesNamed({"a", "b"}), true, false},
@@ -233,9 +268,11 @@ TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
       for (const char *item : {"&Modify", "&Delete"}) {
         QAction *action = actionOf(menu, item);
         ASSERT_NE(nullptr, action) << item;
-        EXPECT_EQ(action->isEnabled(), c.enabled) << item << " with " << listItems().size() << " entries";
+        EXPECT_EQ(action->isEnabled(), c.enabled)
+            << item << " with " << listItems().size() << " entries";
       }
-      for (const char *item : {"&New", "&Password", "&Quit"}) EXPECT_TRUE(actionOf(menu, item)->isEnabled());
+      for (const char *item : {"&New", "&Password", "&Quit"})
+        EXPECT_TRUE(actionOf(menu, item)->isEnabled());
     });
   }
 }
@@ -274,5 +311,7 @@ TEST_F(MainWindowTest, AboutBoxNeverBreaksTheKeyDerivationsName) {
   QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
   breaks.setPosition(name.capturedStart());
   const qsizetype next = breaks.toNextBoundary();
-  EXPECT_GE(next, name.capturedEnd()) << "a line may break after \"" << text.mid(name.capturedStart(), next - name.capturedStart()).toStdString() << "\"";
+  EXPECT_GE(next, name.capturedEnd())
+      << "a line may break after \""
+      << text.mid(name.capturedStart(), next - name.capturedStart()).toStdString() << "\"";
 }

@@ -25,7 +25,9 @@ SWP positionOf(HWND frame) {
 }  // namespace
 
 TEST(CentredPosition, TruncatesTowardZero) {
-  const struct { LONG position, ownerSize, size, expected; } cases[] = {
+  const struct {
+    LONG position, ownerSize, size, expected;
+  } cases[] = {
       {100, 320, 280, 120}, {100, 250, 160, 145}, {0, 320, 421, -50},  // -101 / 2 is -50, not -51
       {0, 320, 420, -50},   {10, 101, 0, 60},     {-30, 10, 11, -30},
   };
@@ -41,14 +43,16 @@ TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
   clockSynchronised = [] { return true; };
   load(oneEntry);
   const SWP main = positionOf(frame);
-  ASSERT_EQ((std::vector<LONG>{main.x, main.y, main.cx, main.cy}), (std::vector<LONG>{100, 100, 320, 250}));
+  ASSERT_EQ((std::vector<LONG>{main.x, main.y, main.cx, main.cy}),
+            (std::vector<LONG>{100, 100, 320, 250}));
   QObject steps;
   endIfStuck(&steps, {"TOTP"});
   bool checked = false;
   int boxesBefore = pmLastMessageBox().count;
   when(&steps, whenUp("TOTP"), [&] {
     const SWP code = positionOf(WinQueryWindow(modalClient(), QW_PARENT));
-    EXPECT_EQ((std::vector<LONG>{code.x, code.y, code.cx, code.cy}), (std::vector<LONG>{120, 145, 280, 160}));
+    EXPECT_EQ((std::vector<LONG>{code.x, code.y, code.cx, code.cy}),
+              (std::vector<LONG>{120, 145, 280, 160}));
     EXPECT_FALSE(WinIsWindowEnabled(frame));
     clickItem(listWindow, 1);
     QWidget *list = pmWidgetOf(listWindow);
@@ -73,15 +77,18 @@ TEST_F(MainWindowTest, ClosingTheModalWindowClosesOnlyIt) {
   endIfStuck(&steps, {"TOTP", "KAVRIN"});
   bool closed = false;
   bool quitByTest = false;
-  when(&steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); }, [&] {
-    when(&steps, whenUp("TOTP"), [&] { visibleWindow("TOTP")->close(); });  // as the title bar's close does
-    press(Qt::Key_Return);
-    closed = !windowUp("TOTP");
-    when(&steps, always, [&] {
-      quitByTest = true;
-      WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
-    });
-  });
+  when(
+      &steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); },
+      [&] {
+        when(&steps, whenUp("TOTP"),
+             [&] { visibleWindow("TOTP")->close(); });  // as the title bar's close does
+        press(Qt::Key_Return);
+        closed = !windowUp("TOTP");
+        when(&steps, always, [&] {
+          quitByTest = true;
+          WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+        });
+      });
   runMessageLoop(WinQueryAnchorBlock(client));
   EXPECT_TRUE(closed);
   EXPECT_TRUE(quitByTest) << "closing the modal window ended the program's loop";
@@ -94,11 +101,13 @@ TEST_F(MainWindowTest, QuitWhileAModalWindowIsUpEndsBothLoops) {
   QObject steps;
   endIfStuck(&steps, {"TOTP", "KAVRIN"});
   bool modalReturned = false;
-  when(&steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); }, [&] {
-    when(&steps, whenUp("TOTP"), [&] { WinPostMsg(modalClient(), WM_QUIT, MPVOID, MPVOID); });
-    press(Qt::Key_Return);
-    modalReturned = true;
-  });
+  when(
+      &steps, [] { return QApplication::focusWidget() == pmWidgetOf(listWindow); },
+      [&] {
+        when(&steps, whenUp("TOTP"), [&] { WinPostMsg(modalClient(), WM_QUIT, MPVOID, MPVOID); });
+        press(Qt::Key_Return);
+        modalReturned = true;
+      });
   runMessageLoop(WinQueryAnchorBlock(client));  // returns only on a WM_QUIT
   EXPECT_TRUE(modalReturned);
   EXPECT_EQ(visibleWindow("TOTP"), nullptr);
@@ -125,25 +134,29 @@ TEST_F(MainWindowTest, ErrorAndFocusSendsTheFocusToTheFieldAtFault) {
   endIfStuck(&owner, {"TOTP"});
   bool done = false;
   runSteps(&owner, {{whenUp("TOTP"), [&] {
-    const HWND dialog = modalClient();
-    const HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
-    pressKeyInNextMessageBox(Qt::Key_Return);
-    showErrorAndFocus(dialog, DID_CANCEL, "Wrong.");
-    EXPECT_EQ(pmLastMessageBox().text, QString("Wrong."));
-    EXPECT_EQ(pmLastMessageBox().style, MB_OK | MB_ERROR | MB_MOVEABLE);
-    // The window's focus control, whether or not the window is active again yet.
-    EXPECT_EQ(pmWidgetOf(dialog)->window()->focusWidget(), pmWidgetOf(cancel));
-    done = true;
-    visibleWindow("TOTP")->close();
-  }}});
+                       const HWND dialog = modalClient();
+                       const HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
+                       pressKeyInNextMessageBox(Qt::Key_Return);
+                       showErrorAndFocus(dialog, DID_CANCEL, "Wrong.");
+                       EXPECT_EQ(pmLastMessageBox().text, QString("Wrong."));
+                       EXPECT_EQ(pmLastMessageBox().style, MB_OK | MB_ERROR | MB_MOVEABLE);
+                       // The window's focus control, whether or not the window is active again yet.
+                       EXPECT_EQ(pmWidgetOf(dialog)->window()->focusWidget(), pmWidgetOf(cancel));
+                       done = true;
+                       visibleWindow("TOTP")->close();
+                     }}});
   press(Qt::Key_Return);
   EXPECT_TRUE(waitFor([&] { return done && visibleWindow("TOTP") == nullptr; }));
 }
 
 TEST_F(MainWindowTest, SaveErrorShowsTheResultsMessageAndNothingForOk) {
-  const struct { RewriteResult result; const char *text; } cases[] = {
+  const struct {
+    RewriteResult result;
+    const char *text;
+  } cases[] = {
       {ok, nullptr},
-      {fileChanged, "The file was changed by another program. Press F5 to reload it, then try again."},
+      {fileChanged,
+       "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
       {writeFailed, "Could not write the file."},
       {RewriteResult(-99), "Could not write the file."},

@@ -34,8 +34,9 @@ class NoRandomSourceTest : public MainWindowTest {
 
   // A file under a master password, unlocked as start-up leaves it.
   std::string unlocked() {
-    const std::string file = "# list\r\n#KDF 1000 " + base32(Bytes(salt, salt + 16)) + "\r\nsealed:" +
-                             referenceSeal(referenceKey(password, salt, 1000), hello) + ";SHA1,7,30\r\n";
+    const std::string file =
+        "# list\r\n#KDF 1000 " + base32(Bytes(salt, salt + 16)) +
+        "\r\nsealed:" + referenceSeal(referenceKey(password, salt, 1000), hello) + ";SHA1,7,30\r\n";
     write(file);
     EXPECT_EQ(1, readKdfHeader());
     deriveMasterKey(password);
@@ -47,7 +48,8 @@ class NoRandomSourceTest : public MainWindowTest {
   // it shows; returns what the box said.
   std::string runAnswering(std::vector<Step> steps, const std::function<void()> &start) {
     std::string said;
-    steps.push_back({[] { return openMessageBox() != nullptr; }, [&said] {
+    steps.push_back({[] { return openMessageBox() != nullptr; },
+                     [&said] {
                        said = openMessageBox()->text().toStdString();
                        openMessageBox()->button(QMessageBox::Ok)->click();
                      }});
@@ -115,7 +117,8 @@ TEST_F(NoRandomSourceTest, SealedSaveSaysWhyAndWritesNothing) {
     const std::string file = unlocked();
     const KeySnapshot before = keySnapshot();
     randomSource = noRandomBytes;
-    const std::string said = runAnswering({{whenUp(c.title), [&c] {
+    const std::string said = runAnswering({{whenUp(c.title),
+                                            [&c] {
                                               c.typing();
                                               press(Qt::Key_Return);
                                             }}},

@@ -16,15 +16,20 @@ namespace {
 
 constexpr char oldPassword[] = "old password";
 constexpr char newPassword[] = "new password";
-constexpr char differsMessage[] = "This password differs from the one given at start-up. Nothing was changed.";
+constexpr char differsMessage[] =
+    "This password differs from the one given at start-up. Nothing was changed.";
 constexpr uint32_t oldIterations = 1000;
-const uint8_t oldSalt[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+const uint8_t oldSalt[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
+                             0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
 
 const Bytes hello = {'H', 'e', 'l', 'l', 'o', '!', 0xDE, 0xAD, 0xBE, 0xEF};  // JBSWY3DPEHPK3PXP
-const Bytes digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};       // GEZDGNBVGY3TQOJQ
-const Bytes abc = {'a', 'b', 'c'};                                             // MFRGG
+const Bytes digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};     // GEZDGNBVGY3TQOJQ
+const Bytes abc = {'a', 'b', 'c'};                                           // MFRGG
 
-std::string oldHeader() { return "#KDF " + std::to_string(oldIterations) + " " + base32(Bytes(oldSalt, oldSalt + 16)) + "\r\n"; }
+std::string oldHeader() {
+  return "#KDF " + std::to_string(oldIterations) + " " + base32(Bytes(oldSalt, oldSalt + 16)) +
+         "\r\n";
+}
 Key oldKey() { return referenceKey(oldPassword, oldSalt, oldIterations); }
 
 // What a line of the rewritten file must be: the same bytes, or an entry's name part and
@@ -35,12 +40,14 @@ struct Line {
   std::string options;  // for an entry: the part after the secret
 };
 Line same(const std::string &text) { return {text, nullptr, ""}; }
-Line entry(const std::string &name, const Bytes &secret, const std::string &options) { return {name, &secret, options}; }
+Line entry(const std::string &name, const Bytes &secret, const std::string &options) {
+  return {name, &secret, options};
+}
 
 // Checks the rewritten file line by line: "#KDF 100000 " and the 26-character salt first, then
 // the lines expected; each sealed field must open under the new password's key. The salt.
-Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected, const char *password,
-                      std::vector<std::string> *fields = nullptr) {
+Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected,
+                      const char *password, std::vector<std::string> *fields = nullptr) {
   const std::vector<std::string> lines = crlfLines(file);
   EXPECT_EQ(expected.size() + 1, lines.size()) << file;
   if (lines.size() != expected.size() + 1) return {};
@@ -48,7 +55,8 @@ Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected
   EXPECT_EQ(12u + 26u, header.size()) << header;
   EXPECT_EQ("#KDF 100000 ", header.substr(0, 12));
   const std::string saltText = header.substr(12);
-  EXPECT_EQ(std::string::npos, saltText.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567")) << header;
+  EXPECT_EQ(std::string::npos, saltText.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"))
+      << header;
   const Bytes salt = unbase32(saltText);
   EXPECT_EQ(16u, salt.size());
   if (salt.size() != 16) return {};
@@ -66,8 +74,10 @@ Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected
       continue;
     }
     EXPECT_EQ(want.text, line.substr(0, want.text.size())) << "the name part, byte for byte";
-    EXPECT_EQ(want.options, line.substr(line.size() - want.options.size())) << "the options part, byte for byte";
-    const std::string field = line.substr(want.text.size(), line.size() - want.text.size() - want.options.size());
+    EXPECT_EQ(want.options, line.substr(line.size() - want.options.size()))
+        << "the options part, byte for byte";
+    const std::string field =
+        line.substr(want.text.size(), line.size() - want.text.size() - want.options.size());
     EXPECT_EQ(1 + (8 * (12 + want.secret->size()) + 4) / 5, field.size()) << field;
     EXPECT_EQ(*want.secret, referenceOpen(key, field)) << "sealed under the new password";
     if (fields != nullptr) fields->push_back(field);
@@ -81,7 +91,8 @@ QWidget *mainWindow() { return pmWidgetOf(pmFrameOf(listWindow)); }
 
 bool mainWindowReady() {
   QWidget *focus = QApplication::focusWidget();
-  return mainWindow() != nullptr && focus != nullptr && mainWindow()->isAncestorOf(focus) && openMessageBox() == nullptr;
+  return mainWindow() != nullptr && focus != nullptr && mainWindow()->isAncestorOf(focus) &&
+         openMessageBox() == nullptr;
 }
 
 class PasswordChangeTest : public MainWindowTest {
@@ -92,7 +103,8 @@ class PasswordChangeTest : public MainWindowTest {
   // With a password in force, the one given at start is asked for first.
   void changeTo(const char *password, const char *current = nullptr) {
     std::vector<Step> steps;
-    if (current != nullptr) steps.push_back({whenUp(currentTitle), [current] { enterPassword(current); }});
+    if (current != nullptr)
+      steps.push_back({whenUp(currentTitle), [current] { enterPassword(current); }});
     steps.push_back({whenUp(newTitle), [password] { enterPassword(password, password); }});
     runCommand(std::move(steps));
   }
@@ -112,19 +124,20 @@ class PasswordChangeTest : public MainWindowTest {
 // sealed with its name and options kept byte for byte, everything else as it was; the same
 // codes, the same list and selection.
 TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) {
-  load("# accounts\r\n"
-       "\r\n"
-       "#KDF\r\n"
-       "#KDF 0 AAAA\r\n"
-       "#KDFnote 1000 x\r\n"
-       "  spaced name :JBSWY3DPEHPK3PXP\r\n"
-       "work:GEZD GNBV-GY3T QOJQ;sha256,8,60 \n"
-       "a:b:c:MFRGG===;SHA1,,\r\n"
-       "broken line without colon\r\n"
-       "bad:JBSWY3DP;SHA3\r\n"
-       "  #KDF 1 x\r\n"
-       "last:JBSWY3DPEHPK3PXP;",
-       2);
+  load(
+      "# accounts\r\n"
+      "\r\n"
+      "#KDF\r\n"
+      "#KDF 0 AAAA\r\n"
+      "#KDFnote 1000 x\r\n"
+      "  spaced name :JBSWY3DPEHPK3PXP\r\n"
+      "work:GEZD GNBV-GY3T QOJQ;sha256,8,60 \n"
+      "a:b:c:MFRGG===;SHA1,,\r\n"
+      "broken line without colon\r\n"
+      "bad:JBSWY3DP;SHA3\r\n"
+      "  #KDF 1 x\r\n"
+      "last:JBSWY3DPEHPK3PXP;",
+      2);
   const std::vector<std::string> items = listItems();
   const std::vector<uint32_t> codes = codesOfTable();
   const std::string status = statusText;
@@ -136,8 +149,8 @@ TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) 
   expectRewritten(read(),
                   {same("# accounts"), same(""), same("#KDF"), same("#KDFnote 1000 x"),
                    entry("  spaced name :", hello, ""), entry("work:", digits, ";sha256,8,60 "),
-                   entry("a:b:c:", abc, ";SHA1,,"), same("broken line without colon"), same("bad:JBSWY3DP;SHA3"),
-                   same("  #KDF 1 x"), entry("last:", hello, ";")},
+                   entry("a:b:c:", abc, ";SHA1,,"), same("broken line without colon"),
+                   same("bad:JBSWY3DP;SHA3"), same("  #KDF 1 x"), entry("last:", hello, ";")},
                   newPassword);
   EXPECT_EQ(100000u, keyState.kdfIterations);
   EXPECT_EQ(1, keyState.encryptionEnabled);
@@ -162,7 +175,8 @@ TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) 
 TEST_F(PasswordChangeTest, EachChangeWritesANewSaltAndNewNonces) {
   load("x:JBSWY3DPEHPK3PXP\r\n# note\r\ny:GEZDGNBVGY3TQOJQ;SHA512\r\n", 0);
   const std::vector<uint32_t> codes = codesOfTable();
-  const std::vector<Line> lines = {entry("x:", hello, ""), same("# note"), entry("y:", digits, ";SHA512")};
+  const std::vector<Line> lines = {entry("x:", hello, ""), same("# note"),
+                                   entry("y:", digits, ";SHA512")};
   std::vector<Bytes> salts;
   std::vector<std::vector<std::string>> fields(3);
   for (int change = 0; change < 3; change++) {
@@ -183,17 +197,22 @@ TEST_F(PasswordChangeTest, EachChangeWritesANewSaltAndNewNonces) {
 // With a password in force, headers anywhere in the file, valid or not, give way to one on top.
 TEST_F(PasswordChangeTest, HeadersAnywhereGiveWayToOneOnTop) {
   const Key key = oldKey();
-  unlocked("# top\r\n"
-           "A:" + referenceSeal(key, hello) + "\r\n" + oldHeader() +
-           "B:GEZDGNBVGY3TQOJQ;SHA256\r\n"
-           "#KDF 2000 " + base32(Bytes(16, 7)) + "\r\n"
-           "#KDF\r\n",
-           oldPassword);
+  unlocked(
+      "# top\r\n"
+      "A:" +
+          referenceSeal(key, hello) + "\r\n" + oldHeader() +
+          "B:GEZDGNBVGY3TQOJQ;SHA256\r\n"
+          "#KDF 2000 " +
+          base32(Bytes(16, 7)) +
+          "\r\n"
+          "#KDF\r\n",
+      oldPassword);
   ASSERT_EQ(2, entryTable.count);
   const std::vector<uint32_t> codes = codesOfTable();
   changeTo(newPassword, oldPassword);
-  expectRewritten(read(), {same("# top"), entry("A:", hello, ""), entry("B:", digits, ";SHA256"), same("#KDF")},
-                  newPassword);
+  expectRewritten(
+      read(), {same("# top"), entry("A:", hello, ""), entry("B:", digits, ";SHA256"), same("#KDF")},
+      newPassword);
   EXPECT_EQ(codes, codesOfTable());
 }
 
@@ -227,7 +246,8 @@ TEST_F(PasswordChangeTest, WithoutEntriesTheFileGetsTheHeaderAlone) {
 // A failed rewrite: the key state in force before is back before the message shows, the file
 // is as it was, and the list is loaded again with the old key, the selection clamped to it.
 TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
-  constexpr char changedMessage[] = "The file was changed by another program. Press F5 to reload it, then try again.";
+  constexpr char changedMessage[] =
+      "The file was changed by another program. Press F5 to reload it, then try again.";
   const std::string tooLong = "#" + std::string(4095, 'x') + "\r\n";
   const struct {
     const char *what;
@@ -242,19 +262,28 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
          edited.replace(edited.find("second:"), 7, "Second:");
          write(edited);
        },
-       changedMessage, {"first", "Second", "third"}, 2},
+       changedMessage,
+       {"first", "Second", "third"},
+       2},
       {"the file cut short by another program",
        [this](const std::string &file) { write(file.substr(0, file.find("second:"))); },
-       changedMessage, {"first"}, 0},
-      {"a line too long", [this, tooLong](const std::string &file) { write(tooLong + file); },
-       "The file contains a line that is too long to edit safely.", {"first", "second", "third"}, 2},
+       changedMessage,
+       {"first"},
+       0},
+      {"a line too long",
+       [this, tooLong](const std::string &file) { write(tooLong + file); },
+       "The file contains a line that is too long to edit safely.",
+       {"first", "second", "third"},
+       2},
       {"another save of the file under way",
        [this](const std::string &) {
          // Its temporary file, locked until its rename (the descriptor stays open to the end).
          std::ofstream(dir + "/totp.$$$") << "the other save's copy";
          flock(open((dir + "/totp.$$$").c_str(), O_RDONLY | O_CLOEXEC), LOCK_EX);
        },
-       "Could not write the file.", {"first", "second", "third"}, 2},
+       "Could not write the file.",
+       {"first", "second", "third"},
+       2},
   };
   for (bool protectedBefore : {false, true}) {
     for (const auto &c : cases) {
@@ -265,11 +294,14 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
       std::string file;
       if (protectedBefore) {
         const Key key = oldKey();
-        file = "# list\r\n" + oldHeader() + "first:" + referenceSeal(key, hello) + "\r\nsecond:" + referenceSeal(key, digits) +
+        file = "# list\r\n" + oldHeader() + "first:" + referenceSeal(key, hello) +
+               "\r\nsecond:" + referenceSeal(key, digits) +
                ";SHA256,8\r\nthird:" + referenceSeal(key, abc) + "\r\n";
         unlocked(file, oldPassword, 2);
       } else {
-        file = "# list\r\nfirst:JBSWY3DPEHPK3PXP\r\nsecond:GEZDGNBVGY3TQOJQ;SHA256,8\r\nthird:MFRGG\r\n";
+        file =
+            "# "
+            "list\r\nfirst:JBSWY3DPEHPK3PXP\r\nsecond:GEZDGNBVGY3TQOJQ;SHA256,8\r\nthird:MFRGG\r\n";
         load(file, 2);
       }
       ASSERT_EQ(3, entryTable.count);
@@ -283,7 +315,8 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
              if (protectedBefore) enterPassword(oldPassword);
            }},
           {whenUp(newTitle), [] { enterPassword(newPassword, newPassword); }},
-          {[] { return openMessageBox() != nullptr; }, [&] {
+          {[] { return openMessageBox() != nullptr; },
+           [&] {
              restoredFirst = keySnapshot() == before;
              openMessageBox()->button(QMessageBox::Ok)->click();
            }},
@@ -303,7 +336,8 @@ TEST_F(PasswordChangeTest, FailedRewriteRestoresTheOldKeyBeforeItsMessage) {
       std::filesystem::remove_all(dir + "/totp.$$$");
       EXPECT_EQ(std::vector<std::string>{"totp.txt"}, [this] {
         std::vector<std::string> files;
-        for (const auto &f : std::filesystem::directory_iterator(dir)) files.push_back(f.path().filename());
+        for (const auto &f : std::filesystem::directory_iterator(dir))
+          files.push_back(f.path().filename());
         return files;
       }()) << "no temporary file left";
     }
@@ -322,11 +356,11 @@ TEST_F(PasswordChangeTest, CancelChangesNothingAndDoesNotReload) {
     write(file + "added:MFRGG\r\n");
     const KeySnapshot before = keySnapshot();
     runCommand({{whenUp(newTitle), [&w] {
-      type("typed");
-      press(Qt::Key_Tab);
-      type("typed");
-      w.cancel();
-    }}});
+                   type("typed");
+                   press(Qt::Key_Tab);
+                   type("typed");
+                   w.cancel();
+                 }}});
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), listItems());
     EXPECT_EQ(2, entryTable.count);
     EXPECT_EQ(1, selectedIndex());
@@ -342,11 +376,13 @@ TEST_F(PasswordChangeTest, CancelChangesNothingAndDoesNotReload) {
 // its key with the salt and count in force: the right one goes on to the new password.
 TEST_F(PasswordChangeTest, TheCurrentPasswordIsAskedFirstAndTheRightOneGoesOn) {
   const Key key = oldKey();
-  unlocked(oldHeader() + "A:" + referenceSeal(key, hello) + "\r\nB:" + referenceSeal(key, digits) + ";SHA256\r\n",
+  unlocked(oldHeader() + "A:" + referenceSeal(key, hello) + "\r\nB:" + referenceSeal(key, digits) +
+               ";SHA256\r\n",
            oldPassword, 1);
   const std::vector<uint32_t> codes = codesOfTable();
   bool asked = false;
-  runCommand({{whenUp(currentTitle), [&asked] {
+  runCommand({{whenUp(currentTitle),
+               [&asked] {
                  asked = true;
                  EXPECT_FALSE(askTwice);
                  EXPECT_EQ(NULLHANDLE, control(repeatFieldId));
@@ -354,7 +390,8 @@ TEST_F(PasswordChangeTest, TheCurrentPasswordIsAskedFirstAndTheRightOneGoesOn) {
                  enterPassword(oldPassword);
                }},
               {whenUp(newTitle), [] {
-                 EXPECT_TRUE(allZero(passwordText, sizeof passwordText)) << "the current password is wiped";
+                 EXPECT_TRUE(allZero(passwordText, sizeof passwordText))
+                     << "the current password is wiped";
                  enterPassword(newPassword, newPassword);
                }}});
   EXPECT_TRUE(asked);
@@ -383,8 +420,8 @@ TEST_F(PasswordChangeTest, ACurrentPasswordOtherThanTheOneAtStartChangesNothing)
     focusList();
     keyState = {};
     const Key key = oldKey();
-    const std::string file = "# list\r\n" + oldHeader() + "first:" + referenceSeal(key, hello) + "\r\nsecond:" +
-                             referenceSeal(key, digits) + ";SHA256,8\r\n";
+    const std::string file = "# list\r\n" + oldHeader() + "first:" + referenceSeal(key, hello) +
+                             "\r\nsecond:" + referenceSeal(key, digits) + ";SHA256,8\r\n";
     unlocked(file, c.atStart, 1);
     write(file + "added:MFRGG\r\n");  // by another program: a reload would list it
     const KeySnapshot before = keySnapshot();
@@ -396,11 +433,14 @@ TEST_F(PasswordChangeTest, ACurrentPasswordOtherThanTheOneAtStartChangesNothing)
       press(Qt::Key_Escape);
     });
     std::vector<Step> steps = {{whenUp(currentTitle), [&c] {
-                                  if (c.typed != nullptr) enterPassword(c.typed);
-                                  else press(Qt::Key_Escape);
+                                  if (c.typed != nullptr)
+                                    enterPassword(c.typed);
+                                  else
+                                    press(Qt::Key_Escape);
                                 }}};
     if (c.typed != nullptr)
-      steps.push_back({[] { return openMessageBox() != nullptr; }, [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
+      steps.push_back({[] { return openMessageBox() != nullptr; },
+                       [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
     runCommand(std::move(steps));
     if (c.typed != nullptr) {
       EXPECT_EQ(boxes + 1, lastMessageBox().count);
@@ -457,13 +497,15 @@ TEST_F(EntryFileTest, SealedLinesOutsideTheTableStayReadableAfterAChange) {
   std::string path = dataFilePath;
   char *argv[] = {name.data(), path.data(), nullptr};
   runWhile({{whenUp(askTitle), [] { enterPassword(oldPassword); }},
-            {mainWindowReady, [] {
+            {mainWindowReady,
+             [] {
                EXPECT_EQ(100, entryTable.count);
                pickPasswordCommand();
              }},
             {whenUp(currentTitle), [] { enterPassword(oldPassword); }},
             {whenUp(newTitle), [] { enterPassword(newPassword, newPassword); }},
-            {[] { return mainWindowReady() && keyState.kdfIterations == 100000; }, [&] {
+            {[] { return mainWindowReady() && keyState.kdfIterations == 100000; },
+             [&] {
                changed = true;
                keyAfterChange = currentKey();
                WinPostMsg(listWindow, WM_QUIT, MPVOID, MPVOID);

@@ -29,7 +29,9 @@ class PasswordWindowTest : public MainWindowTest {
   }
 
   // The same with one step once the window is up.
-  int run(const Mode &mode, std::function<void()> steps) { return run(mode, {{whenUp(mode.title), steps}}); }
+  int run(const Mode &mode, std::function<void()> steps) {
+    return run(mode, {{whenUp(mode.title), steps}});
+  }
 };
 
 QLineEdit *fieldWidget(ULONG id) { return qobject_cast<QLineEdit *>(pmWidgetOf(control(id))); }
@@ -54,7 +56,8 @@ TEST_F(PasswordWindowTest, EachModeOpensTitledSizedAndLaidOut) {
       const LONG cx = rect.xRight, cy = rect.yTop;
       // Qt counts from the top: a control at y from the bottom has its top at cy - y - height.
       auto expectAt = [cy](HWND hwnd, LONG x, LONG y, LONG width, LONG height) {
-        EXPECT_EQ(QRect(int(x), int(cy - y - height), int(width), int(height)), pmWidgetOf(hwnd)->geometry());
+        EXPECT_EQ(QRect(int(x), int(cy - y - height), int(width), int(height)),
+                  pmWidgetOf(hwnd)->geometry());
       };
       for (int k = 0; k < 2; k++) {
         const ULONG id = passwordFieldId + ULONG(k);
@@ -71,7 +74,13 @@ TEST_F(PasswordWindowTest, EachModeOpensTitledSizedAndLaidOut) {
         EXPECT_EQ(63, field->maxLength());
         EXPECT_EQ("", textOf(control(id)));
       }
-      const struct { ULONG id; LONG x; const char *text; ULONG style; bool isDefault; } buttons[] = {
+      const struct {
+        ULONG id;
+        LONG x;
+        const char *text;
+        ULONG style;
+        bool isDefault;
+      } buttons[] = {
           {DID_OK, cx / 2 - 86, "OK", 0x80000400UL, true},
           {DID_CANCEL, cx / 2 + 6, "Cancel", 0x80000000UL, false},
       };
@@ -112,7 +121,8 @@ TEST_F(PasswordWindowTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
         QPainter painter(&expected);
         painter.setFont(client->font());
         painter.setPen(Qt::black);
-        painter.drawText(QRect(QPoint(0, 0), band.size()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(QRect(QPoint(0, 0), band.size()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromLatin1(labels[k]));
         painter.end();
         EXPECT_EQ(expected, image.copy(band));
@@ -188,7 +198,8 @@ TEST_F(PasswordWindowTest, EnterConfirmsExceptOnCancelAndEscapeCancels) {
       {twice, repeatFieldId, Qt::Key_Escape, 0},    {twice, DID_CANCEL, Qt::Key_Escape, 0},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.mode.title) + ", focus " + std::to_string(c.focus) + ", key " + std::to_string(c.key));
+    SCOPED_TRACE(std::string(c.mode.title) + ", focus " + std::to_string(c.focus) + ", key " +
+                 std::to_string(c.key));
     int result = run(c.mode, [&c] {
       type("open sesame");
       if (c.mode.twice) {
@@ -196,8 +207,10 @@ TEST_F(PasswordWindowTest, EnterConfirmsExceptOnCancelAndEscapeCancels) {
         type("open sesame");
       }
       tabTo(c.focus);
-      if (c.key == Qt::Key_Enter) pressKeypadEnter();
-      else press(c.key);
+      if (c.key == Qt::Key_Enter)
+        pressKeypadEnter();
+      else
+        press(c.key);
     });
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.result == 1, passwordAccepted);
@@ -255,32 +268,34 @@ TEST_F(PasswordWindowTest, ValidationMessagesFocusTheFieldAndKeepTheWindowOpen) 
     SCOPED_TRACE(std::string(c.mode.title) + " [" + c.password + "]");
     const int boxesBefore = lastMessageBox().count;
     bool boxSeen = false;
-    std::vector<Step> steps = {{whenUp(c.mode.title), [&c] {
-      type(c.password);
-      if (c.mode.twice) {
-        press(Qt::Key_Tab);
-        type(c.repeat);
-      }
-      tabTo(DID_OK);  // confirmed from neither field, so the focus has to move
-      press(Qt::Key_Return);
-    }}};
+    std::vector<Step> steps = {
+        {whenUp(c.mode.title), [&c] {
+           type(c.password);
+           if (c.mode.twice) {
+             press(Qt::Key_Tab);
+             type(c.repeat);
+           }
+           tabTo(DID_OK);  // confirmed from neither field, so the focus has to move
+           press(Qt::Key_Return);
+         }}};
     if (c.message != nullptr) {
-      steps.push_back({[] { return openMessageBox() != nullptr; }, [&boxSeen] {
-        boxSeen = true;
-        const PmMessageBoxRecord &box = lastMessageBox();
-        EXPECT_EQ("KAVRIN", box.title.toStdString());
-        EXPECT_EQ(MB_OK | MB_ERROR | MB_MOVEABLE, box.style);
-        EXPECT_EQ(QMessageBox::Critical, openMessageBox()->icon());
-        openMessageBox()->button(QMessageBox::Ok)->click();
-      }});
+      steps.push_back({[] { return openMessageBox() != nullptr; },
+                       [&boxSeen] {
+                         boxSeen = true;
+                         const PmMessageBoxRecord &box = lastMessageBox();
+                         EXPECT_EQ("KAVRIN", box.title.toStdString());
+                         EXPECT_EQ(MB_OK | MB_ERROR | MB_MOVEABLE, box.style);
+                         EXPECT_EQ(QMessageBox::Critical, openMessageBox()->icon());
+                         openMessageBox()->button(QMessageBox::Ok)->click();
+                       }});
       steps.push_back({whenUp(c.mode.title), [&c] {
-        EXPECT_EQ(c.focus, focusedId());
-        EXPECT_EQ(c.password, textOf(control(passwordFieldId)));
-        if (c.mode.twice) {
-          EXPECT_EQ(c.repeat, textOf(control(repeatFieldId)));
-        }
-        press(Qt::Key_Escape);
-      }});
+                         EXPECT_EQ(c.focus, focusedId());
+                         EXPECT_EQ(c.password, textOf(control(passwordFieldId)));
+                         if (c.mode.twice) {
+                           EXPECT_EQ(c.repeat, textOf(control(repeatFieldId)));
+                         }
+                         press(Qt::Key_Escape);
+                       }});
     }
     int result = run(c.mode, steps);
     if (c.message != nullptr) {
@@ -306,25 +321,29 @@ TEST_F(PasswordWindowTest, BuffersAreWipedBeforeEachRunAndTheRepeatAfter) {
     memset(passwordText, 'x', sizeof passwordText - 1);
     memset(repeatText, 'y', sizeof repeatText - 1);
     int result = run(twice, {
-        {whenUp(newTitle), [] {
-           EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
-           EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
-           enterPassword("first", "frist");
-         }},
-        {[] { return openMessageBox() != nullptr; }, [] {
-           EXPECT_EQ("frist", std::string(repeatText)) << "read for the comparison";
-           openMessageBox()->button(QMessageBox::Ok)->click();
-         }},
-        {whenUp(newTitle), [accept] {
-           if (!accept) {
-             press(Qt::Key_Escape);
-             return;
-           }
-           press(Qt::Key_A, Qt::ControlModifier);
-           type("first");
-           press(Qt::Key_Return);
-         }},
-    });
+                                {whenUp(newTitle),
+                                 [] {
+                                   EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+                                   EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
+                                   enterPassword("first", "frist");
+                                 }},
+                                {[] { return openMessageBox() != nullptr; },
+                                 [] {
+                                   EXPECT_EQ("frist", std::string(repeatText))
+                                       << "read for the comparison";
+                                   openMessageBox()->button(QMessageBox::Ok)->click();
+                                 }},
+                                {whenUp(newTitle),
+                                 [accept] {
+                                   if (!accept) {
+                                     press(Qt::Key_Escape);
+                                     return;
+                                   }
+                                   press(Qt::Key_A, Qt::ControlModifier);
+                                   type("first");
+                                   press(Qt::Key_Return);
+                                 }},
+                            });
     EXPECT_EQ(accept ? 1 : 0, result);
     EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
     if (accept) {

@@ -32,14 +32,14 @@ class KeysTest : public gui::RecordingTest {
     // The client makes a list box, an entry field and a button, and takes every key.
     messageLog().behaviour = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
       if (msg == WM_CREATE) {
-        const HWND list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 10, 100, 200, 100, hwnd, HWND_TOP,
-                                          listId, nullptr, nullptr);
+        const HWND list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 10, 100, 200, 100, hwnd,
+                                          HWND_TOP, listId, nullptr, nullptr);
         for (const char *name : {"alpha", "beta", "gamma"})
           WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(name));
-        WinCreateWindow(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 60, 200, 22, hwnd, HWND_TOP, fieldId,
-                        nullptr, nullptr);
-        WinCreateWindow(hwnd, WC_BUTTON, "OK", WS_VISIBLE | BS_DEFAULT, 10, 10, 80, 28, hwnd, HWND_TOP, buttonId,
-                        nullptr, nullptr);
+        WinCreateWindow(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 60, 200, 22, hwnd,
+                        HWND_TOP, fieldId, nullptr, nullptr);
+        WinCreateWindow(hwnd, WC_BUTTON, "OK", WS_VISIBLE | BS_DEFAULT, 10, 10, 80, 28, hwnd,
+                        HWND_TOP, buttonId, nullptr, nullptr);
         return nullptr;
       }
       if (msg == WM_CHAR) return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(TRUE));
@@ -81,10 +81,12 @@ class KeysTest : public gui::RecordingTest {
   QString fieldText() const { return static_cast<QLineEdit *>(pmWidgetOf(field))->text(); }
 
   LONG selection() const {
-    return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID)));
+    return static_cast<SHORT>(SHORT1FROMMR(
+        WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID)));
   }
 
-  HWND frame = NULLHANDLE, client = NULLHANDLE, list = NULLHANDLE, field = NULLHANDLE, button = NULLHANDLE;
+  HWND frame = NULLHANDLE, client = NULLHANDLE, list = NULLHANDLE, field = NULLHANDLE,
+       button = NULLHANDLE;
 };
 
 struct ForwardedKey {
@@ -223,7 +225,8 @@ TEST_F(KeysTest, TheListBoxReportsEnterOnEnterAndDoubleClickOnly) {
       {"double click", [this] { gui::doubleClickItem(list, 1); }, 1},
       {"single click", [this] { gui::clickItem(list, 2); }, 0},
       {"arrow", [] { gui::press(Qt::Key_Down); }, 0},
-      {"selection by message", [this] { WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE)); }, 0},
+      {"selection by message",
+       [this] { WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE)); }, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

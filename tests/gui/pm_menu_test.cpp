@@ -12,7 +12,8 @@ namespace {
 
 using gui::messageLog;
 
-constexpr USHORT fileId = 300, newId = 301, modifyId = 302, separatorId = 304, quitId = 305, ampersandId = 309;
+constexpr USHORT fileId = 300, newId = 301, modifyId = 302, separatorId = 304, quitId = 305,
+                 ampersandId = 309;
 constexpr USHORT helpId = 306, aboutId = 307;
 
 class MenuTest : public gui::RecordingTest {
@@ -21,10 +22,12 @@ class MenuTest : public gui::RecordingTest {
     RecordingTest::SetUp();
     frame = createFrame(&client);
     ASSERT_NE(frame, NULLHANDLE);
-    bar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU,
-                          nullptr, nullptr);
-    fileMenu = WinCreateWindow(bar, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, fileId, nullptr, nullptr);
-    helpMenu = WinCreateWindow(bar, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, helpId, nullptr, nullptr);
+    bar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, frame,
+                          HWND_TOP, FID_MENU, nullptr, nullptr);
+    fileMenu =
+        WinCreateWindow(bar, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, fileId, nullptr, nullptr);
+    helpMenu =
+        WinCreateWindow(bar, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, helpId, nullptr, nullptr);
     ASSERT_NE(bar, NULLHANDLE);
     ASSERT_NE(fileMenu, NULLHANDLE);
     ASSERT_NE(helpMenu, NULLHANDLE);
@@ -41,7 +44,8 @@ class MenuTest : public gui::RecordingTest {
     messageLog().clear();
   }
 
-  static void addItem(HWND menu, USHORT id, USHORT style, const char *text, HWND submenu = NULLHANDLE) {
+  static void addItem(HWND menu, USHORT id, USHORT style, const char *text,
+                      HWND submenu = NULLHANDLE) {
     MENUITEM item{MIT_END, style, 0, id, submenu, 0};
     WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
   }
@@ -59,19 +63,22 @@ class MenuTest : public gui::RecordingTest {
   // Opens the File menu as the user does: a click on its title in the menu bar.
   void openFile() {
     QMenuBar *b = menuBar();
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->actionGeometry(file()->menuAction()).center());
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier,
+                      b->actionGeometry(file()->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([this] { return file()->isVisible(); }));
   }
 
   std::vector<USHORT> commandsAtClient() const {
     std::vector<USHORT> ids;
     for (const gui::LoggedMessage &m : messageLog().of(WM_COMMAND)) {
-      if (m.hwnd == client && SHORT1FROMMP(m.mp2) == CMDSRC_MENU) ids.push_back(SHORT1FROMMP(m.mp1));
+      if (m.hwnd == client && SHORT1FROMMP(m.mp2) == CMDSRC_MENU)
+        ids.push_back(SHORT1FROMMP(m.mp1));
     }
     return ids;
   }
 
-  HWND frame = NULLHANDLE, client = NULLHANDLE, bar = NULLHANDLE, fileMenu = NULLHANDLE, helpMenu = NULLHANDLE;
+  HWND frame = NULLHANDLE, client = NULLHANDLE, bar = NULLHANDLE, fileMenu = NULLHANDLE,
+       helpMenu = NULLHANDLE;
 };
 
 TEST_F(MenuTest, ItemTextsShowMnemonicsAndKeyLabelsWithoutShortcuts) {
@@ -117,7 +124,8 @@ TEST_F(MenuTest, TheKeyLabelIsDrawnAtTheRightEdge) {
     const QRect row = file()->actionGeometry(action(file(), id));
     for (int y = row.top(); y <= row.bottom(); ++y) {
       for (int x = row.left() + row.width() * 2 / 3; x < row.right(); ++x) {
-        if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 100) return true;
+        if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 100)
+          return true;
       }
     }
     return false;
@@ -138,7 +146,8 @@ TEST_F(MenuTest, PressingAKeyLabelsKeyRunsNoItem) {
   bool insertArrived = false, controlMArrived = false;
   for (const gui::LoggedMessage &m : messageLog().of(WM_CHAR)) {
     insertArrived = insertArrived || SHORT2FROMMP(m.mp2) == VK_INSERT;
-    controlMArrived = controlMArrived || ((SHORT1FROMMP(m.mp1) & KC_CTRL) && SHORT1FROMMP(m.mp2) == 'm');
+    controlMArrived =
+        controlMArrived || ((SHORT1FROMMP(m.mp1) & KC_CTRL) && SHORT1FROMMP(m.mp2) == 'm');
   }
   EXPECT_TRUE(insertArrived);
   EXPECT_TRUE(controlMArrived);
@@ -146,7 +155,8 @@ TEST_F(MenuTest, PressingAKeyLabelsKeyRunsNoItem) {
 
 TEST_F(MenuTest, ChoosingAnItemPostsItsCommandToTheClient) {
   openFile();
-  QTest::mouseClick(file(), Qt::LeftButton, Qt::NoModifier, file()->actionGeometry(action(file(), newId)).center());
+  QTest::mouseClick(file(), Qt::LeftButton, Qt::NoModifier,
+                    file()->actionGeometry(action(file(), newId)).center());
   EXPECT_TRUE(commandsAtClient().empty());  // posted, not sent
   gui::dispatchQueued();
   EXPECT_EQ(commandsAtClient(), (std::vector<USHORT>{newId}));
@@ -164,7 +174,8 @@ TEST_F(MenuTest, WmInitMenuArrivesBeforeTheSubmenuOpens) {
   messageLog().behaviour = [&](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
     if (msg == WM_INITMENU && SHORT1FROMMP(mp1) == fileId) {
       visibleAtInit = file()->isVisible();
-      WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyId, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+      WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyId, TRUE),
+                 MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
   };
@@ -181,15 +192,19 @@ TEST_F(MenuTest, WmInitMenuArrivesBeforeTheSubmenuOpens) {
 
 TEST_F(MenuTest, ADisabledItemIsGreyAndCannotBeChosen) {
   // Asked of the menu bar, the item is found in its submenu.
-  EXPECT_EQ(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(newId, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)),
+  EXPECT_EQ(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(newId, TRUE),
+                       MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)),
             reinterpret_cast<MRESULT>(static_cast<uintptr_t>(TRUE)));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(fileMenu, MM_QUERYITEMATTR, MPFROM2SHORT(newId, FALSE), MPFROMSHORT(MIA_DISABLED))),
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(fileMenu, MM_QUERYITEMATTR, MPFROM2SHORT(newId, FALSE),
+                                    MPFROMSHORT(MIA_DISABLED))),
             MIA_DISABLED);
-  EXPECT_EQ(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(newId, FALSE), MPFROM2SHORT(MIA_DISABLED, 0)),
-            reinterpret_cast<MRESULT>(static_cast<uintptr_t>(FALSE)));
+  EXPECT_EQ(
+      WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(newId, FALSE), MPFROM2SHORT(MIA_DISABLED, 0)),
+      reinterpret_cast<MRESULT>(static_cast<uintptr_t>(FALSE)));
   openFile();
   EXPECT_FALSE(action(file(), newId)->isEnabled());
-  QTest::mouseClick(file(), Qt::LeftButton, Qt::NoModifier, file()->actionGeometry(action(file(), newId)).center());
+  QTest::mouseClick(file(), Qt::LeftButton, Qt::NoModifier,
+                    file()->actionGeometry(action(file(), newId)).center());
   file()->close();
   gui::dispatchQueued();
   EXPECT_TRUE(commandsAtClient().empty());

@@ -22,14 +22,16 @@ struct Style {
 
 // The error box, the delete confirmation and the About box, and the other styles there are.
 const Style styles[] = {
-    {"error", MB_OK | MB_ERROR | MB_MOVEABLE, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+    {"error", MB_OK | MB_ERROR | MB_MOVEABLE, QMessageBox::Critical, QMessageBox::Ok,
+     QMessageBox::Ok},
     {"delete confirmation", MB_YESNO | MB_QUERY | MB_MOVEABLE, QMessageBox::Question,
      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
-    {"about", MB_OK | MB_INFORMATION | MB_MOVEABLE, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok},
+    {"about", MB_OK | MB_INFORMATION | MB_MOVEABLE, QMessageBox::Information, QMessageBox::Ok,
+     QMessageBox::Ok},
     {"warning, second default", MB_OKCANCEL | MB_WARNING | MB_DEFBUTTON2, QMessageBox::Warning,
      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel},
-    {"no icon, second default", MB_YESNO | MB_DEFBUTTON2, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
-     QMessageBox::No},
+    {"no icon, second default", MB_YESNO | MB_DEFBUTTON2, QMessageBox::NoIcon,
+     QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
 };
 
 class MessageBoxTest : public gui::RecordingTest {
@@ -61,7 +63,8 @@ TEST_F(MessageBoxTest, EachStyleShowsItsIconButtonsDefaultAndTitle) {
       EXPECT_EQ(gui::lastMessageBox().answer, 0u);
       QTest::keyClick(box, Qt::Key_Return);  // takes the default button
     });
-    const ULONG answer = WinMessageBox(HWND_DESKTOP, client, "Line one\nline two", "KAVRIN", 0, s.style);
+    const ULONG answer =
+        WinMessageBox(HWND_DESKTOP, client, "Line one\nline two", "KAVRIN", 0, s.style);
     EXPECT_TRUE(checked);
     const ULONG expected = s.defaultButton == QMessageBox::Ok    ? MBID_OK
                            : s.defaultButton == QMessageBox::Yes ? MBID_YES
@@ -86,15 +89,17 @@ TEST_F(MessageBoxTest, TheAnswerIsTheButtonClickedOrTheRefusalOnEscape) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style << " answer " << c.clicked);
-    if (c.clicked != 0) gui::answerNextMessageBox(c.clicked);
-    else gui::pressKeyInNextMessageBox(Qt::Key_Escape);
+    if (c.clicked != 0)
+      gui::answerNextMessageBox(c.clicked);
+    else
+      gui::pressKeyInNextMessageBox(Qt::Key_Escape);
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, frame, "text", "KAVRIN", 0, c.style), c.answer);
   }
 }
 
 TEST_F(MessageBoxTest, TheOwnerRefusesInputWhileTheBoxIsOpen) {
-  const HWND button = WinCreateWindow(client, WC_BUTTON, "OK", WS_VISIBLE, 10, 10, 80, 28, client, HWND_TOP, 1,
-                                      nullptr, nullptr);
+  const HWND button = WinCreateWindow(client, WC_BUTTON, "OK", WS_VISIBLE, 10, 10, 80, 28, client,
+                                      HWND_TOP, 1, nullptr, nullptr);
   gui::whenMessageBoxShows([&](QMessageBox *box) {
     gui::click(button);
     box->button(QMessageBox::Ok)->click();
@@ -130,8 +135,10 @@ TEST_F(MessageBoxTest, TheBoxIsCentredOverItsOwner) {
     });
     WinMessageBox(HWND_DESKTOP, client, c.text, "KAVRIN", 0, MB_OK | MB_ERROR);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_LE(std::abs(shown.center().x() - middle.x()), 1) << shown.center().x() << " " << middle.x();
-    EXPECT_LE(std::abs(shown.center().y() - middle.y()), 1) << shown.center().y() << " " << middle.y();
+    EXPECT_LE(std::abs(shown.center().x() - middle.x()), 1)
+        << shown.center().x() << " " << middle.x();
+    EXPECT_LE(std::abs(shown.center().y() - middle.y()), 1)
+        << shown.center().y() << " " << middle.y();
     EXPECT_TRUE(screen.contains(shown));
   }
 }

@@ -17,8 +17,8 @@ HWND modalButton = NULLHANDLE;
 MRESULT modalProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE:
-      modalButton = WinCreateWindow(hwnd, WC_BUTTON, "OK", WS_VISIBLE | BS_DEFAULT, 10, 10, 80, 28, hwnd, HWND_TOP,
-                                    DID_OK, nullptr, nullptr);
+      modalButton = WinCreateWindow(hwnd, WC_BUTTON, "OK", WS_VISIBLE | BS_DEFAULT, 10, 10, 80, 28,
+                                    hwnd, HWND_TOP, DID_OK, nullptr, nullptr);
       return nullptr;
     case WM_SETFOCUS:
       if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, modalButton);
@@ -27,11 +27,8 @@ MRESULT modalProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT2FROMMP(mp2) == VK_ESC || SHORT2FROMMP(mp2) == VK_NEWLINE) modalDone = true;
       return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(TRUE));
     case WM_COMMAND:
-    case WM_CLOSE:
-      modalDone = true;
-      return nullptr;
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CLOSE: modalDone = true; return nullptr;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -42,11 +39,15 @@ class ModalTest : public gui::RecordingTest {
     WinRegisterClass(1, modalClass, modalProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
     messageLog().behaviour = [this](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
       if (msg == WM_CREATE) {
-        list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, 20, nullptr, nullptr);
-        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP("alpha"));
+        list = WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, 20,
+                               nullptr, nullptr);
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                   MPFROMP("alpha"));
         WinSetFocus(HWND_DESKTOP, list);
       }
-      if (msg == WM_SIZE) WinSetWindowPos(list, HWND_TOP, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_SIZE | SWP_MOVE);
+      if (msg == WM_SIZE)
+        WinSetWindowPos(list, HWND_TOP, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
+                        SWP_SIZE | SWP_MOVE);
       if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_ENTER) {
         ++modalRuns;
         runModalWindow(hwnd, modalClass, "TOTP", 280, 160);

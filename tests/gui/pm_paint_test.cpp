@@ -61,7 +61,9 @@ class PaintTest : public gui::RecordingTest {
 
   // The client as painted; pixel() takes the windows' coordinates.
   void render() { image = pmWidgetOf(client)->grab().toImage(); }
-  QRgb pixel(LONG x, LONG y) const { return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y)); }
+  QRgb pixel(LONG x, LONG y) const {
+    return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+  }
 
   // The box around the dark pixels inside a rectangle, in the windows' coordinates.
   RECTL ink(const RECTL &r) const {
@@ -96,9 +98,12 @@ TEST_F(PaintTest, FillsLandAtLowerLeftCoordinatesInTheirColours) {
     QRgb colour;
   };
   const Point points[] = {
-      {10, 20, qRgb(0xFF, 0, 0)},          {29, 39, qRgb(0xFF, 0, 0)},          // inside, both corners
-      {30, 40, qRgb(0xCC, 0xCC, 0xCC)},    {9, 19, qRgb(0xCC, 0xCC, 0xCC)},     // just outside
-      {10, 40, qRgb(0xCC, 0xCC, 0xCC)},    {0, 0, qRgb(0xCC, 0xCC, 0xCC)},      // top edge excluded, corner
+      {10, 20, qRgb(0xFF, 0, 0)},
+      {29, 39, qRgb(0xFF, 0, 0)},  // inside, both corners
+      {30, 40, qRgb(0xCC, 0xCC, 0xCC)},
+      {9, 19, qRgb(0xCC, 0xCC, 0xCC)},  // just outside
+      {10, 40, qRgb(0xCC, 0xCC, 0xCC)},
+      {0, 0, qRgb(0xCC, 0xCC, 0xCC)},  // top edge excluded, corner
   };
   for (const Point &p : points) {
     SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
@@ -115,13 +120,19 @@ TEST_F(PaintTest, TextSitsInItsRectangleAsTheFlagsSay) {
     ASSERT_LT(box.xLeft, box.xRight) << "nothing drawn";
     const LONG left = box.xLeft - r.xLeft, right = r.xRight - box.xRight;
     const LONG bottom = box.yBottom - r.yBottom, top = r.yTop - box.yTop;
-    if (t.flags & DT_CENTER) EXPECT_LE(std::abs(left - right), 2);
-    else if (t.flags & DT_RIGHT) EXPECT_LT(right, left);
-    else EXPECT_LT(left, right);
+    if (t.flags & DT_CENTER)
+      EXPECT_LE(std::abs(left - right), 2);
+    else if (t.flags & DT_RIGHT)
+      EXPECT_LT(right, left);
+    else
+      EXPECT_LT(left, right);
     // Capitals without descenders sit a little above the middle of a centred line.
-    if (t.flags & DT_VCENTER) EXPECT_LE(std::abs(top - bottom), 6);
-    else if (t.flags & DT_BOTTOM) EXPECT_LT(bottom, top);
-    else EXPECT_LT(top, bottom);
+    if (t.flags & DT_VCENTER)
+      EXPECT_LE(std::abs(top - bottom), 6);
+    else if (t.flags & DT_BOTTOM)
+      EXPECT_LT(bottom, top);
+    else
+      EXPECT_LT(top, bottom);
   }
 }
 
@@ -163,18 +174,18 @@ TEST_F(PaintTest, InvalidatingBringsAPaint) {
 
 // A window that clips its children is not repainted when only a child repaints (a click or a
 // hover on a button): its paint would read what it shows anew without showing it.
-class ChildRepaintTest : public gui::RecordingTest,
-                         public ::testing::WithParamInterface<ULONG> {};
+class ChildRepaintTest : public gui::RecordingTest, public ::testing::WithParamInterface<ULONG> {};
 
 TEST_P(ChildRepaintTest, ClippingWindowsStayOutOfTheirChildrensPaints) {
   const ULONG classStyle = GetParam();
   WinRegisterClass(1, "Test.Clipping", gui::recordingProc, classStyle, 0);
   ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
   HWND client = NULLHANDLE;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Test.Clipping", "Test", 0, NULLHANDLE, 0, &client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Test.Clipping", "Test", 0, NULLHANDLE,
+                                  0, &client);
   ASSERT_NE(frame, NULLHANDLE);
-  HWND button = WinCreateWindow(client, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 28, client,
-                                HWND_TOP, DID_OK, nullptr, nullptr);
+  HWND button = WinCreateWindow(client, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 28,
+                                client, HWND_TOP, DID_OK, nullptr, nullptr);
   showFrame(frame, 50, 50, 280, 160);
   ASSERT_TRUE(QTest::qWaitFor([&] { return messageLog().count(WM_PAINT) > 0; }));
   QTest::qWait(50);

@@ -89,7 +89,8 @@ TEST_F(QueueTest, NestedLoopRunsInsideTheMainLoop) {
   QMSG message;
   while (WinGetMsg(1, &message, NULLHANDLE, 0, 0)) WinDispatchMsg(1, &message);
 
-  const std::vector<std::pair<ULONG, int>> expected = {{first, 0}, {second, 1}, {third, 1}, {fourth, 0}};
+  const std::vector<std::pair<ULONG, int>> expected = {
+      {first, 0}, {second, 1}, {third, 1}, {fourth, 0}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -184,10 +185,11 @@ TEST_F(QueueTest, CreationSendsWmCreateBeforeReturningAndDestructionWmDestroyPar
   int creations = 0;
   messageLog().behaviour = [&](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
     if (msg == WM_CREATE && ++creations == 1) {
-      child = WinCreateWindow(hwnd, gui::recorderClass, "", WS_VISIBLE, 0, 0, 10, 10, hwnd, HWND_TOP, 7,
-                              nullptr, nullptr);
+      child = WinCreateWindow(hwnd, gui::recorderClass, "", WS_VISIBLE, 0, 0, 10, 10, hwnd,
+                              HWND_TOP, 7, nullptr, nullptr);
     }
-    if (msg == WM_DESTROY && hwnd == child) childExistedAtItsDestroy = WinIsWindow(1, child) != FALSE;
+    if (msg == WM_DESTROY && hwnd == child)
+      childExistedAtItsDestroy = WinIsWindow(1, child) != FALSE;
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
   };
   HWND client;

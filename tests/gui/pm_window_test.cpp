@@ -21,8 +21,8 @@ class WindowTest : public gui::RecordingTest {
 
   // A child control of the client, as the windows make them.
   static HWND control(HWND client, PCSZ windowClass, PCSZ text, ULONG style, ULONG id) {
-    return WinCreateWindow(client, windowClass, text, WS_VISIBLE | style, 0, 0, 100, 22, client, HWND_TOP, id,
-                           nullptr, nullptr);
+    return WinCreateWindow(client, windowClass, text, WS_VISIBLE | style, 0, 0, 100, 22, client,
+                           HWND_TOP, id, nullptr, nullptr);
   }
 };
 
@@ -33,8 +33,9 @@ TEST_F(WindowTest, AFramesOuterSizeAndLowerLeftPositionRoundTrip) {
     LONG x, y, cx, cy;
   };
   const Placement placements[] = {
-      {"main window", FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST, 100,
-       100, 320, 250},
+      {"main window",
+       FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST,
+       100, 100, 320, 250},
       {"code window", FCF_TITLEBAR | FCF_DLGBORDER, 120, 145, 280, 160},
       {"editor left of the screen", FCF_TITLEBAR | FCF_DLGBORDER, -50, 105, 420, 240},
       {"password window", FCF_TITLEBAR | FCF_DLGBORDER, 80, 160, 360, 130},
@@ -44,7 +45,8 @@ TEST_F(WindowTest, AFramesOuterSizeAndLowerLeftPositionRoundTrip) {
     HWND client;
     const HWND frame = createFrame(&client, p.flags);
     ASSERT_NE(frame, NULLHANDLE);
-    WinSetWindowPos(frame, HWND_TOP, p.x, p.y, p.cx, p.cy, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetWindowPos(frame, HWND_TOP, p.x, p.y, p.cx, p.cy,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
     SWP position;
     ASSERT_EQ(WinQueryWindowPos(frame, &position), TRUE);
     EXPECT_EQ(position.x, p.x);
@@ -136,7 +138,8 @@ TEST_F(WindowTest, TextsShowAsUtf8OrLatin1AndReadBackAsTheSameBytes) {
     EXPECT_EQ(static_cast<QListWidget *>(pmWidgetOf(list))->item(0)->text(), shown);
     char buffer[64];
     for (const HWND hwnd : {frame, field, button}) {
-      EXPECT_EQ(WinQueryWindowText(hwnd, sizeof buffer, buffer), static_cast<LONG>(std::strlen(t.bytes)));
+      EXPECT_EQ(WinQueryWindowText(hwnd, sizeof buffer, buffer),
+                static_cast<LONG>(std::strlen(t.bytes)));
       EXPECT_STREQ(buffer, t.bytes);
     }
     WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof buffer), MPFROMP(buffer));
@@ -164,7 +167,8 @@ TEST_F(WindowTest, TypedTextReadsBackAsUtf8CutWithoutSplittingACharacter) {
   for (const Cut &c : cuts) {
     SCOPED_TRACE(c.bufferSize);
     std::memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(WinQueryWindowText(field, c.bufferSize, buffer), static_cast<LONG>(std::strlen(c.expected)));
+    EXPECT_EQ(WinQueryWindowText(field, c.bufferSize, buffer),
+              static_cast<LONG>(std::strlen(c.expected)));
     EXPECT_STREQ(buffer, c.expected);
   }
   // Latin-1 has no sequences to keep whole.
@@ -199,22 +203,29 @@ TEST_F(WindowTest, AnEntryFieldsLimitCountsTheBytesItsTextReadsBackAs) {
     const char *what;
     const char *initial;  // the field's text when made
     USHORT limit;
-    int cursor;            // where the input goes, in characters from the start
+    int cursor;  // where the input goes, in characters from the start
     Put put;
     const char *input;     // UTF-8 (set: the bytes as given)
     const char *readBack;  // what WinQueryWindowText gives afterwards
     int cursorAfter;       // -1: not looked at
   } cases[] = {
-      {"Cyrillic typed, two bytes each", "", 5, 0, Put::type, "\xD0\xB6\xD0\xB8\xD0\xB2", "\xD0\xB6\xD0\xB8", -1},
+      {"Cyrillic typed, two bytes each", "", 5, 0, Put::type, "\xD0\xB6\xD0\xB8\xD0\xB2",
+       "\xD0\xB6\xD0\xB8", -1},
       {"a letter typed into the last byte", "abcd", 5, 4, Put::type, "\xC3\xA9", "abcd", -1},
-      {"a paste cut to what fits", "ab", 5, 2, Put::paste, "\xE2\x82\xAC\xE2\x82\xAC", "ab\xE2\x82\xAC", 3},
-      {"a paste in the middle, the text after it kept", "abc", 6, 1, Put::paste, "\xD0\xB6\xD0\xB6\xD0\xB6",
-       "a\xD0\xB6" "bc", 2},
-      {"a pair of surrogates not split", "abc", 9, 3, Put::paste, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
-       "abc\xF0\x9F\x98\x80", 5},
-      {"no half of a pair where one character is left", "abcd", 5, 4, Put::paste, "\xF0\x9F\x98\x80", "abcd", 4},
+      {"a paste cut to what fits", "ab", 5, 2, Put::paste, "\xE2\x82\xAC\xE2\x82\xAC",
+       "ab\xE2\x82\xAC", 3},
+      {"a paste in the middle, the text after it kept", "abc", 6, 1, Put::paste,
+       "\xD0\xB6\xD0\xB6\xD0\xB6",
+       "a\xD0\xB6"
+       "bc",
+       2},
+      {"a pair of surrogates not split", "abc", 9, 3, Put::paste,
+       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "abc\xF0\x9F\x98\x80", 5},
+      {"no half of a pair where one character is left", "abcd", 5, 4, Put::paste,
+       "\xF0\x9F\x98\x80", "abcd", 4},
       {"UTF-8 set", "", 5, 0, Put::set, "\xD0\xB6\xD0\xB6\xD0\xB6", "\xD0\xB6\xD0\xB6", -1},
-      {"Latin-1 set, one byte each", "", 5, 0, Put::set, "\xE9\xE9\xE9\xE9\xE9\xE9", "\xE9\xE9\xE9\xE9\xE9", -1},
+      {"Latin-1 set, one byte each", "", 5, 0, Put::set, "\xE9\xE9\xE9\xE9\xE9\xE9",
+       "\xE9\xE9\xE9\xE9\xE9", -1},
       {"a made text longer than a limit set later", "\xD0\xB6\xD0\xB6\xD0\xB6", 5, 0, Put::type, "",
        "\xD0\xB6\xD0\xB6", -1},
   };
@@ -253,7 +264,8 @@ TEST_F(WindowTest, SettingTheTextLimitKeepsTheCursorAtTheStart) {
   HWND client;
   const HWND frame = createFrame(&client);
   showFrame(frame);
-  const HWND field = control(client, WC_ENTRYFIELD, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", ES_MARGIN, 102);
+  const HWND field =
+      control(client, WC_ENTRYFIELD, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", ES_MARGIN, 102);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(127), MPVOID);
   EXPECT_EQ(static_cast<QLineEdit *>(pmWidgetOf(field))->cursorPosition(), 0);
 }
@@ -312,7 +324,8 @@ TEST_F(WindowTest, AControlGivenTheFocusShowsIt) {
     const char *name;
     HWND window, other;
   };
-  const Case cases[] = {{"default button", ok, cancel}, {"button", cancel, ok}, {"list box", list, ok}};
+  const Case cases[] = {
+      {"default button", ok, cancel}, {"button", cancel, ok}, {"list box", list, ok}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     WinSetFocus(HWND_DESKTOP, c.other);
@@ -387,19 +400,23 @@ TEST_F(WindowTest, TextHandedToTheClipboardIsOnTheSystemClipboard) {
   QGuiApplication::clipboard()->setText(QStringLiteral("old"));
   const char code[] = "12345678";
   PVOID block = nullptr;
-  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, sizeof code, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
+  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, sizeof code,
+                              PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
             NO_ERROR);
   std::memcpy(block, code, sizeof code);
   ASSERT_EQ(WinOpenClipbrd(1), TRUE);
   EXPECT_EQ(WinEmptyClipbrd(1), TRUE);
   EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(WinSetClipbrdData(1, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT, CFI_POINTER), TRUE);
+  EXPECT_EQ(WinSetClipbrdData(1, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT,
+                              CFI_POINTER),
+            TRUE);
   EXPECT_EQ(WinCloseClipbrd(1), TRUE);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12345678"));
   EXPECT_NE(DosFreeMem(block), NO_ERROR);  // the clipboard took the block
 
   WinOpenClipbrd(1);
-  const auto *read = reinterpret_cast<const char *>(static_cast<uintptr_t>(WinQueryClipbrdData(1, CF_TEXT)));
+  const auto *read =
+      reinterpret_cast<const char *>(static_cast<uintptr_t>(WinQueryClipbrdData(1, CF_TEXT)));
   ASSERT_NE(read, nullptr);
   EXPECT_STREQ(read, code);
   WinCloseClipbrd(1);
@@ -408,7 +425,8 @@ TEST_F(WindowTest, TextHandedToTheClipboardIsOnTheSystemClipboard) {
 TEST_F(WindowTest, ARefusedHandOverLeavesTheBlockToTheCaller) {
   QGuiApplication::clipboard()->setText(QStringLiteral("old"));
   PVOID block = nullptr;
-  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 4, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE), NO_ERROR);
+  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 4, PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE),
+            NO_ERROR);
   std::memcpy(block, "123", 4);
   const ULONG data = static_cast<ULONG>(reinterpret_cast<uintptr_t>(block));
   EXPECT_EQ(WinSetClipbrdData(1, data, CF_TEXT, CFI_POINTER), FALSE);  // clipboard not open

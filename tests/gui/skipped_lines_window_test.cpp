@@ -50,7 +50,7 @@ std::vector<std::string> rowsOf(HWND client) {
 }
 
 class SkippedLinesWindowTest : public MainWindowTest {
-protected:
+ protected:
   // The window opened from the File menu by Alt+F then S, with steps run in it; they must
   // close it.
   void withSkippedWindow(std::function<void(HWND client)> steps) {
@@ -69,7 +69,8 @@ protected:
     bool enabled = false;
     bool found = false;
     for (QAction *action : menu->actions())
-      if (action->text().startsWith("&Skipped lines...")) found = true, enabled = action->isEnabled();
+      if (action->text().startsWith("&Skipped lines..."))
+        found = true, enabled = action->isEnabled();
     EXPECT_TRUE(found) << "no Skipped lines item in the File menu";
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
@@ -80,7 +81,11 @@ protected:
 }  // namespace
 
 TEST_F(SkippedLinesWindowTest, MenuItemIsEnabledExactlyWhenTheLastLoadSkippedLines) {
-  const struct { const char *what; std::string file; bool enabled; } cases[] = {
+  const struct {
+    const char *what;
+    std::string file;
+    bool enabled;
+  } cases[] = {
       {"all good", "# c\r\na:GEZDGNBVGY3TQOJQ\r\n\r\nb:MZXW6YTB\r\n", false},
       {"empty", "", false},
       {"one bad line", "a:GEZDGNBVGY3TQOJQ\r\nb:1\r\n", true},
@@ -121,8 +126,11 @@ TEST_F(SkippedLinesWindowTest, ListsEachSkippedLineWithItsNameAndReason) {
 // the frame's close button end the window, wherever the focus is.
 TEST_F(SkippedLinesWindowTest, ClicksAndArrowsMoveInTheListEnterEscAndOkClose) {
   enum Way { enter, keypadEnter, escape, clickOk, tabEnter, closeFrame };
-  const struct { Way way; const char *what; } cases[] = {
-      {enter, "Enter"}, {keypadEnter, "keypad Enter"}, {escape, "Esc"},
+  const struct {
+    Way way;
+    const char *what;
+  } cases[] = {
+      {enter, "Enter"},        {keypadEnter, "keypad Enter"},  {escape, "Esc"},
       {clickOk, "OK clicked"}, {tabEnter, "Tab to OK, Enter"}, {closeFrame, "close button"},
   };
   load(mixedFile);
@@ -131,7 +139,8 @@ TEST_F(SkippedLinesWindowTest, ClicksAndArrowsMoveInTheListEnterEscAndOkClose) {
     withSkippedWindow([&c](HWND client) {
       const HWND list = WinWindowFromID(client, skippedListId);
       clickItem(list, 2);
-      EXPECT_EQ(2, SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), MPVOID)));
+      EXPECT_EQ(2, SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)),
+                                           MPVOID)));
       press(Qt::Key_Down);
       EXPECT_EQ(3, rowsWidget(client)->currentRow());
       ASSERT_NE(nullptr, visibleWindow(title)) << "a click or an arrow closed the window";
@@ -151,8 +160,8 @@ TEST_F(SkippedLinesWindowTest, ClicksAndArrowsMoveInTheListEnterEscAndOkClose) {
   }
 }
 
-// Lines after the 100th entry are listed too, whatever else is wrong with them; past the 200 recorded, one row tells how many
-// more there are.
+// Lines after the 100th entry are listed too, whatever else is wrong with them; past the 200
+// recorded, one row tells how many more there are.
 TEST_F(SkippedLinesWindowTest, LinesAfterTheTableAndBeyondTheRecordedAreAccountedFor) {
   std::string file;
   for (int i = 1; i <= 101; i++) file += "e" + std::to_string(i) + ":" + secret + "\r\n";

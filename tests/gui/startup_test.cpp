@@ -7,7 +7,8 @@ using namespace gui;
 
 namespace {
 
-constexpr char twoEntries[] = "second:GEZDGNBVGY3TQOJQ\r\nfirst:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\r\n";
+constexpr char twoEntries[] =
+    "second:GEZDGNBVGY3TQOJQ\r\nfirst:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\r\n";
 // A key-derivation header (few iterations, to stay quick) asks for the master password.
 constexpr char lockedFile[] = "#KDF 1000 AAAAAAAAAAAAAAAAAAAAAAAAAA\r\nplain:GEZDGNBVGY3TQOJQ\r\n";
 
@@ -25,7 +26,11 @@ int runOn(const std::string &path) {
 
 TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
   const std::string longPath(300, 'p');
-  const struct { std::vector<std::string> arguments; std::string path; bool tooLong; } cases[] = {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string path;
+    bool tooLong;
+  } cases[] = {
       {{"kavrin"}, "totp.txt", false},
       {{"kavrin", "accounts.txt"}, "accounts.txt", false},
       {{"kavrin", "first.txt", "second.txt"}, "first.txt", false},
@@ -46,7 +51,8 @@ TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
     EXPECT_EQ(std::string(dataFilePath), c.path) << arguments.size() << " arguments";
     EXPECT_EQ(dataFilePathTooLong, c.tooLong);
     if (c.tooLong)
-      EXPECT_EQ(said, "kavrin: Cannot open " + arguments[1] + ": the path is longer than 259 characters.\n");
+      EXPECT_EQ(said, "kavrin: Cannot open " + arguments[1] +
+                          ": the path is longer than 259 characters.\n");
     else
       EXPECT_EQ(said, "");
   }
@@ -65,23 +71,29 @@ TEST_F(EntryFileTest, PathTooLongIsRefusedAndNothingIsWritten) {
   QObject owner;
   endIfStuck(&owner, {"Master password", "New entry", titled, "TOTP"});
   std::string title, message;
-  runSteps(&owner, {
-      {ready, [&] {
-         title = textOf(pmHandleOf(visibleWindow(titled)));
-         press(Qt::Key_Insert);
-       }},
-      {whenUp("New entry"), [] {
-         type("n");
-         press(Qt::Key_Tab);
-         type("MZXW6YTB");
-         press(Qt::Key_Return);
-       }},
-      {[] { return openMessageBox() != nullptr; }, [&] {
-         message = openMessageBox()->text().toStdString();
-         openMessageBox()->button(QMessageBox::Ok)->click();
-       }},
-      {ready, [] { WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID); }},
-  });
+  runSteps(
+      &owner,
+      {
+          {ready,
+           [&] {
+             title = textOf(pmHandleOf(visibleWindow(titled)));
+             press(Qt::Key_Insert);
+           }},
+          {whenUp("New entry"),
+           [] {
+             type("n");
+             press(Qt::Key_Tab);
+             type("MZXW6YTB");
+             press(Qt::Key_Return);
+           }},
+          {[] { return openMessageBox() != nullptr; },
+           [&] {
+             message = openMessageBox()->text().toStdString();
+             openMessageBox()->button(QMessageBox::Ok)->click();
+           }},
+          {ready,
+           [] { WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID); }},
+      });
   testing::internal::CaptureStderr();
   EXPECT_EQ(runOn(path), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open " + path), std::string::npos);
@@ -109,7 +121,8 @@ TEST_F(EntryFileTest, StepsShowTheWindowBeforeLoading) {
   EXPECT_TRUE(WinIsWindowVisible(frame));
   SWP position{};
   WinQueryWindowPos(frame, &position);
-  EXPECT_EQ((std::vector<LONG>{position.x, position.y, position.cx, position.cy}), (std::vector<LONG>{100, 100, 320, 250}));
+  EXPECT_EQ((std::vector<LONG>{position.x, position.y, position.cx, position.cy}),
+            (std::vector<LONG>{100, 100, 320, 250}));
   EXPECT_EQ(textOf(frame), "TOTP");
   EXPECT_TRUE(listItems().empty());
   EXPECT_TRUE(waitFor([] { return WinQueryFocus(HWND_DESKTOP) == listWindow; }));
@@ -126,8 +139,12 @@ TEST_F(EntryFileTest, StepsShowTheWindowBeforeLoading) {
 
 // Both ways out end the loop; the program answers 0 and leaves the key zeroed.
 TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
-  const struct { const char *way; std::function<void()> leave; } cases[] = {
-      {"File Quit", [] {
+  const struct {
+    const char *way;
+    std::function<void()> leave;
+  } cases[] = {
+      {"File Quit",
+       [] {
          ASSERT_NE(nullptr, openMenu(Qt::Key_F));
          press(Qt::Key_Q);
        }},
@@ -141,11 +158,11 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
     endIfStuck(&owner, {"KAVRIN"});
     bool ran = false;
     runSteps(&owner, {{whenUp("KAVRIN"), [&] {
-      EXPECT_EQ(listItems(), (std::vector<std::string>{"second", "first"}));
-      EXPECT_EQ(selectedIndex(), 0);
-      ran = true;
-      c.leave();
-    }}});
+                         EXPECT_EQ(listItems(), (std::vector<std::string>{"second", "first"}));
+                         EXPECT_EQ(selectedIndex(), 0);
+                         ran = true;
+                         c.leave();
+                       }}});
     EXPECT_EQ(runOn(dataFilePath), 0);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));
@@ -159,12 +176,13 @@ TEST_F(EntryFileTest, CancelledPasswordEndsTheProgramUnloaded) {
   endIfStuck(&owner, {"Master password", "KAVRIN", "TOTP"});
   bool asked = false;
   runSteps(&owner, {{whenUp("Master password"), [&] {
-    asked = true;
-    const QWidget *main = visibleWindow("TOTP");
-    ASSERT_NE(main, nullptr) << "the main window is up, titled TOTP, while the password is asked";
-    EXPECT_TRUE(listItems().empty());
-    press(Qt::Key_Escape);
-  }}});
+                       asked = true;
+                       const QWidget *main = visibleWindow("TOTP");
+                       ASSERT_NE(main, nullptr)
+                           << "the main window is up, titled TOTP, while the password is asked";
+                       EXPECT_TRUE(listItems().empty());
+                       press(Qt::Key_Escape);
+                     }}});
   EXPECT_EQ(runOn(dataFilePath), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(entryTable.count, 0);
@@ -177,16 +195,20 @@ TEST_F(EntryFileTest, KeyDerivedFromThePasswordIsWipedAtTheEnd) {
   endIfStuck(&owner, {"Master password", "KAVRIN", "TOTP"});
   bool unlocked = false;
   runSteps(&owner, {
-      {whenUp("Master password"), [] {
-         type("secret");
-         press(Qt::Key_Return);
-       }},
-      {whenUp("KAVRIN"), [&] {
-         unlocked = keyState.encryptionEnabled == 1 && !allZero(keyState.masterKey, sizeof keyState.masterKey);
-         EXPECT_EQ(listItems(), std::vector<std::string>{"plain"});
-         WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID);
-       }},
-  });
+                       {whenUp("Master password"),
+                        [] {
+                          type("secret");
+                          press(Qt::Key_Return);
+                        }},
+                       {whenUp("KAVRIN"),
+                        [&] {
+                          unlocked = keyState.encryptionEnabled == 1 &&
+                                     !allZero(keyState.masterKey, sizeof keyState.masterKey);
+                          EXPECT_EQ(listItems(), std::vector<std::string>{"plain"});
+                          WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID,
+                                     MPVOID);
+                        }},
+                   });
   EXPECT_EQ(runOn(dataFilePath), 0);
   EXPECT_TRUE(unlocked);
   EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));

@@ -20,33 +20,39 @@ struct Account {
 
 const std::vector<Account> accounts = {
     {"one byte", {0x5A}, ""},
-    {"mail", {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'},
+    {"mail",
+     {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
+      '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'},
      ";SHA256,8,60"},
     {"a:b", Bytes(64, 0xC3), ";sha512"},
     {"bank", {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}, ";,7,15"},
 };
 
-std::string header() { return "#KDF " + std::to_string(iterations) + " " + base32(Bytes(salt, salt + 16)) + "\r\n"; }
+std::string header() {
+  return "#KDF " + std::to_string(iterations) + " " + base32(Bytes(salt, salt + 16)) + "\r\n";
+}
 
 // The accounts with their secrets sealed under the key of the password, or in plain base32.
 std::string sealedFile() {
   const Key key = referenceKey(password, salt, iterations);
   std::string file = "# sealed\r\n" + header();
-  for (const Account &a : accounts) file += std::string(a.name) + ":" + referenceSeal(key, a.secret) + a.options + "\r\n";
+  for (const Account &a : accounts)
+    file += std::string(a.name) + ":" + referenceSeal(key, a.secret) + a.options + "\r\n";
   return file;
 }
 
 std::string plainFile() {
   std::string file = "# plain\r\n";
-  for (const Account &a : accounts) file += std::string(a.name) + ":" + base32(a.secret) + a.options + "\r\n";
+  for (const Account &a : accounts)
+    file += std::string(a.name) + ":" + base32(a.secret) + a.options + "\r\n";
   return file;
 }
 
 // The main window once loaded: titled "KAVRIN", with the load's status after it if any.
 QWidget *mainWindow() {
   for (QWidget *widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->windowTitle().startsWith("KAVRIN") && !qobject_cast<QMessageBox *>(widget) &&
-        !qobject_cast<QMenu *>(widget))
+    if (widget->isVisible() && widget->windowTitle().startsWith("KAVRIN") &&
+        !qobject_cast<QMessageBox *>(widget) && !qobject_cast<QMenu *>(widget))
       return widget;
   return nullptr;
 }
@@ -82,19 +88,21 @@ TEST_F(UnlockTest, HeaderAsksFirstAndCancelEndsTheProgramTitledTOTP) {
     const std::string file = sealedFile();
     write(file);
     std::vector<std::string> titles;  // every title the main window was given after the question
-    int status = runProgramWith({{whenUp(askTitle), [&] {
-      EXPECT_FALSE(askTwice);
-      EXPECT_EQ(NULLHANDLE, control(repeatFieldId));
-      QWidget *main = visibleWindow("TOTP");
-      ASSERT_NE(nullptr, main) << "the main window is up and still titled TOTP";
-      QObject::connect(main, &QWidget::windowTitleChanged, main, [&titles](const QString &t) { titles.push_back(t.toStdString()); });
-      EXPECT_TRUE(listItems().empty());
-      EXPECT_EQ(0, entryTable.count) << "nothing loaded before the password";
-      EXPECT_EQ(iterations, keyState.kdfIterations) << "the header was read";
-      EXPECT_EQ(0, memcmp(salt, keyState.kdfSalt, 16));
-      type("typed, then cancelled");
-      w.cancel();
-    }}});
+    int status = runProgramWith(
+        {{whenUp(askTitle), [&] {
+            EXPECT_FALSE(askTwice);
+            EXPECT_EQ(NULLHANDLE, control(repeatFieldId));
+            QWidget *main = visibleWindow("TOTP");
+            ASSERT_NE(nullptr, main) << "the main window is up and still titled TOTP";
+            QObject::connect(main, &QWidget::windowTitleChanged, main,
+                             [&titles](const QString &t) { titles.push_back(t.toStdString()); });
+            EXPECT_TRUE(listItems().empty());
+            EXPECT_EQ(0, entryTable.count) << "nothing loaded before the password";
+            EXPECT_EQ(iterations, keyState.kdfIterations) << "the header was read";
+            EXPECT_EQ(0, memcmp(salt, keyState.kdfSalt, 16));
+            type("typed, then cancelled");
+            w.cancel();
+          }}});
     EXPECT_EQ(0, status);
     EXPECT_TRUE(titles.empty()) << titles.front();
     EXPECT_EQ(0, entryTable.count);
@@ -125,8 +133,10 @@ TEST_F(UnlockTest, WithoutAValidHeaderNothingIsAsked) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir + "/totp.txt");
-    if (c.directory) std::filesystem::create_directory(dir + "/totp.txt");
-    else if (!c.file.empty()) write(c.file);
+    if (c.directory)
+      std::filesystem::create_directory(dir + "/totp.txt");
+    else if (!c.file.empty())
+      write(c.file);
     bool asked = false;
     QObject watcher;
     when(&watcher, whenUp(askTitle), [&asked] {
@@ -134,9 +144,9 @@ TEST_F(UnlockTest, WithoutAValidHeaderNothingIsAsked) {
       press(Qt::Key_Escape);
     });
     int status = runProgramWith({{mainWindowReady, [] {
-      EXPECT_EQ(0, keyState.encryptionEnabled);
-      quit();
-    }}});
+                                    EXPECT_EQ(0, keyState.encryptionEnabled);
+                                    quit();
+                                  }}});
     EXPECT_EQ(0, status);
     EXPECT_FALSE(asked);
     if (c.file == plainFile()) {
@@ -159,7 +169,8 @@ TEST_F(UnlockTest, RightPasswordGivesTheCodesOfThePlainSecrets) {
   bool checked = false;
   int status = runProgramWith({
       {whenUp(askTitle), [] { enterPassword(password); }},
-      {mainWindowReady, [&] {
+      {mainWindowReady,
+       [&] {
          checked = true;
          EXPECT_EQ("KAVRIN", textOf(pmHandleOf(visibleWindow("KAVRIN")))) << "no line skipped";
          ASSERT_EQ(plain.count, entryTable.count);
@@ -167,7 +178,8 @@ TEST_F(UnlockTest, RightPasswordGivesTheCodesOfThePlainSecrets) {
            const Entry &a = plain.entries[i], &b = entryTable.entries[i];
            SCOPED_TRACE(a.name);
            EXPECT_STREQ(a.name, b.name);
-           EXPECT_EQ(Bytes(a.secret, a.secret + a.secretLength), Bytes(b.secret, b.secret + b.secretLength));
+           EXPECT_EQ(Bytes(a.secret, a.secret + a.secretLength),
+                     Bytes(b.secret, b.secret + b.secretLength));
            EXPECT_EQ(a.algorithm, b.algorithm);
            EXPECT_EQ(a.digits, b.digits);
            EXPECT_EQ(a.interval, b.interval);
@@ -192,7 +204,8 @@ TEST_F(UnlockTest, WrongPasswordIsNotDetected) {
   bool checked = false;
   runProgramWith({
       {whenUp(askTitle), [] { enterPassword("correct horsE"); }},
-      {mainWindowReady, [&] {
+      {mainWindowReady,
+       [&] {
          checked = true;
          EXPECT_EQ("KAVRIN", textOf(pmHandleOf(visibleWindow("KAVRIN"))));
          ASSERT_EQ(int(accounts.size()), entryTable.count);
@@ -232,15 +245,18 @@ TEST_F(UnlockTest, ALongPasswordKeepsTheWholeCharactersThatFitAndDerivesFromThem
     std::string shown;
     bool checked = false;
     runProgramWith({
-        {whenUp(askTitle), [&] {
+        {whenUp(askTitle),
+         [&] {
            type(c.typed.c_str());
-           const QString text = static_cast<QLineEdit *>(pmWidgetOf(control(passwordFieldId)))->text();
+           const QString text =
+               static_cast<QLineEdit *>(pmWidgetOf(control(passwordFieldId)))->text();
            EXPECT_EQ(QString::fromUtf8(c.typed).left(c.kept), text);
            shown = text.toUtf8().toStdString();
            EXPECT_LE(shown.size(), 63u);
            press(Qt::Key_Return);
          }},
-        {mainWindowReady, [&] {
+        {mainWindowReady,
+         [&] {
            checked = true;
            EXPECT_EQ(referenceKey(shown, salt, iterations), currentKey());
            quit();

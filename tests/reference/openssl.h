@@ -30,12 +30,16 @@ inline Bytes hash(int algorithm, const uint8_t *message, size_t length) {
   Bytes digest(EVP_MAX_MD_SIZE);
   unsigned int size = 0;
   static const uint8_t empty = 0;
-  if (EVP_Digest(length ? message : &empty, length, digest.data(), &size, digestOf(algorithm), nullptr) != 1) return {};
+  if (EVP_Digest(length ? message : &empty, length, digest.data(), &size, digestOf(algorithm),
+                 nullptr) != 1)
+    return {};
   digest.resize(size);
   return digest;
 }
 
-inline Bytes hash(int algorithm, const Bytes &message) { return hash(algorithm, message.data(), message.size()); }
+inline Bytes hash(int algorithm, const Bytes &message) {
+  return hash(algorithm, message.data(), message.size());
+}
 
 inline Bytes hmac(int algorithm, const Bytes &key, const Bytes &message) {
   Bytes mac(EVP_MAX_MD_SIZE);
@@ -49,30 +53,32 @@ inline Bytes hmac(int algorithm, const Bytes &key, const Bytes &message) {
 }
 
 // PBKDF2-HMAC-SHA256 with a 32-byte output.
-inline bool pbkdf2Sha256(const void *password, size_t passwordLength, const uint8_t *salt, size_t saltLength,
-                         uint32_t iterations, uint8_t key[32]) {
-  return PKCS5_PBKDF2_HMAC(static_cast<const char *>(password), int(passwordLength), salt, int(saltLength),
-                           int(iterations), EVP_sha256(), 32, key) == 1;
+inline bool pbkdf2Sha256(const void *password, size_t passwordLength, const uint8_t *salt,
+                         size_t saltLength, uint32_t iterations, uint8_t key[32]) {
+  return PKCS5_PBKDF2_HMAC(static_cast<const char *>(password), int(passwordLength), salt,
+                           int(saltLength), int(iterations), EVP_sha256(), 32, key) == 1;
 }
 
-inline bool pbkdf2Sha256(const std::string &password, const uint8_t *salt, size_t saltLength, uint32_t iterations,
-                         uint8_t key[32]) {
+inline bool pbkdf2Sha256(const std::string &password, const uint8_t *salt, size_t saltLength,
+                         uint32_t iterations, uint8_t key[32]) {
   return pbkdf2Sha256(password.data(), password.size(), salt, saltLength, iterations, key);
 }
 
 // ChaCha20 from the block counter given; in and out may be the same buffer. OpenSSL's IV is the
 // 32-bit counter little-endian, then the 12-byte nonce; unlike RFC 8439 it carries a counter
 // overflow into the nonce, so a caller that crosses the wrap splits its run there.
-inline bool chacha20(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter, const uint8_t *in, uint8_t *out,
-                     size_t length) {
+inline bool chacha20(const uint8_t key[32], const uint8_t nonce[12], uint32_t counter,
+                     const uint8_t *in, uint8_t *out, size_t length) {
   if (length == 0) return true;
-  uint8_t iv[16] = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16), uint8_t(counter >> 24)};
+  uint8_t iv[16] = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16),
+                    uint8_t(counter >> 24)};
   memcpy(iv + 4, nonce, 12);
   EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
   if (context == nullptr) return false;
   int written = 0;
   const bool done = EVP_EncryptInit_ex(context, EVP_chacha20(), nullptr, key, iv) == 1 &&
-                    EVP_EncryptUpdate(context, out, &written, in, int(length)) == 1 && written == int(length);
+                    EVP_EncryptUpdate(context, out, &written, in, int(length)) == 1 &&
+                    written == int(length);
   EVP_CIPHER_CTX_free(context);
   return done;
 }

@@ -43,10 +43,12 @@ inline bool headerSalt(const std::string &content, uint8_t salt[16]) {
   size_t start = 0;
   while (start < content.size()) {
     size_t lf = content.find('\n', start);
-    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string line =
+        content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     unsigned long count = 0;
     char text[64] = "";
-    if (sscanf(line.c_str(), "#KDF %lu %40s", &count, text) == 2 && base32Decode(text, salt, 16) == 16)
+    if (sscanf(line.c_str(), "#KDF %lu %40s", &count, text) == 2 &&
+        base32Decode(text, salt, 16) == 16)
       return true;
     if (lf == std::string::npos) break;
     start = lf + 1;
@@ -63,18 +65,21 @@ inline std::string meaningOf(const std::string &content) {
   size_t start = 0;
   for (;;) {
     size_t lf = content.find('\n', start);
-    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string line =
+        content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     if (line.compare(0, 5, "#KDF ") == 0) {
       unsigned long count = 0;
       sscanf(line.c_str(), "#KDF %lu", &count);
       line = "#KDF " + std::to_string(count) + " <salt>" + (line.back() == '\r' ? "\r" : "");
-    } else if (size_t colon = line.rfind(':'); sealed && colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] == '$') {
+    } else if (size_t colon = line.rfind(':'); sealed && colon != std::string::npos &&
+                                               colon + 1 < line.size() && line[colon + 1] == '$') {
       size_t end = line.find(';', colon);
       if (end == std::string::npos) end = line.size() - (line.back() == '\r' ? 1 : 0);
       std::string field = line.substr(colon + 1, end - colon - 1);
       uint8_t secret[64];
       int n = openSealedSecretWith(key, field.c_str(), secret);
-      if (n > 0) line = line.substr(0, colon + 1) + "{" + hex(secret, size_t(n)) + "}" + line.substr(end);
+      if (n > 0)
+        line = line.substr(0, colon + 1) + "{" + hex(secret, size_t(n)) + "}" + line.substr(end);
     }
     out += line;
     if (lf == std::string::npos) break;
@@ -87,7 +92,8 @@ inline std::string meaningOf(const std::string &content) {
 // A short fingerprint of the meaning, for logs and comparisons.
 inline std::string meaningHash(const std::string &content) {
   std::string meaning = meaningOf(content);
-  reference::Bytes digest = reference::hash(SHA256, reinterpret_cast<const uint8_t *>(meaning.data()), meaning.size());
+  reference::Bytes digest =
+      reference::hash(SHA256, reinterpret_cast<const uint8_t *>(meaning.data()), meaning.size());
   digest.resize(32);
   return hex(digest.data(), 16);
 }

@@ -69,7 +69,8 @@ int runOne(int argc, char **argv) {
   unlockAndLoad();
   RewriteResult rc;
   if (op == "line" && argc == 7)
-    rc = rewriteLine(int32_t(atol(argv[3])), uint32_t(strtoul(argv[4], nullptr, 0)), atoi(argv[5]), argv[6]);
+    rc = rewriteLine(int32_t(atol(argv[3])), uint32_t(strtoul(argv[4], nullptr, 0)), atoi(argv[5]),
+                     argv[6]);
   else if (op == "append" && argc == 4)
     rc = rewriteLine(0, 0, 0, argv[3]);
   else if (op == "modify" && argc == 5) {

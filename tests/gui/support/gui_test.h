@@ -29,7 +29,9 @@ namespace gui {
 constexpr int waitLimit = 10000;  // milliseconds; only a hang reaches it
 
 // Runs Qt's loop until the condition holds; false if it never did.
-inline bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, waitLimit); }
+inline bool waitFor(const std::function<bool()> &condition) {
+  return QTest::qWaitFor(condition, waitLimit);
+}
 
 // ---- Input -----------------------------------------------------------------------------
 
@@ -56,9 +58,10 @@ inline void type(const QString &text) {
       ADD_FAILURE() << "no control has the focus";
       return;
     }
-    const Qt::Key key = c.unicode() < 0x80    ? QTest::asciiToKey(static_cast<char>(c.unicode()))
-                        : c.toUpper().unicode() <= 0xFF ? static_cast<Qt::Key>(c.toUpper().unicode())
-                                                        : Qt::Key_unknown;
+    const Qt::Key key = c.unicode() < 0x80 ? QTest::asciiToKey(static_cast<char>(c.unicode()))
+                        : c.toUpper().unicode() <= 0xFF
+                            ? static_cast<Qt::Key>(c.toUpper().unicode())
+                            : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Click, focus, key, QString(c), Qt::NoModifier);
   }
 }
@@ -94,8 +97,10 @@ inline void clickAt(QWidget *widget, QPoint point, bool twice = false) {
     return;
   }
   const QPoint at = window->mapFromGlobal(widget->mapToGlobal(point));
-  if (twice) QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
-  else QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+  if (twice)
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+  else
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Clicks the middle of a window (a button, a field, a client).
@@ -142,7 +147,8 @@ inline HWND focusWindow() { return WinQueryFocus(HWND_DESKTOP); }
 // The visible top-level window with that title, or nullptr.
 inline QWidget *visibleWindow(const QString &title) {
   for (QWidget *widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->windowTitle() == title && !qobject_cast<QMenu *>(widget)) return widget;
+    if (widget->isVisible() && widget->windowTitle() == title && !qobject_cast<QMenu *>(widget))
+      return widget;
   return nullptr;
 }
 
@@ -157,7 +163,8 @@ inline QMessageBox *openMessageBox() {
 inline bool windowUp(const QString &title) {
   QWidget *window = visibleWindow(title);
   QWidget *focus = QApplication::focusWidget();
-  return window != nullptr && focus != nullptr && window->isAncestorOf(focus) && openMessageBox() == nullptr;
+  return window != nullptr && focus != nullptr && window->isAncestorOf(focus) &&
+         openMessageBox() == nullptr;
 }
 
 inline std::function<bool()> whenUp(const QString &title) {
@@ -213,7 +220,8 @@ inline bool dispatchUntil(const std::function<bool()> &done, int timeoutMs = 500
   // A message at the deadline ends a wait in which nothing else arrives.
   QTimer deadline;
   deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [] { WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID); });
+  QObject::connect(&deadline, &QTimer::timeout,
+                   [] { WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID); });
   deadline.start(timeoutMs);
   QMSG message;
   while (!done()) {
@@ -253,7 +261,8 @@ inline void whenMessageBoxShows(std::function<void(QMessageBox *)> action) {
     waiting->stop();
     waiting->deleteLater();
   }
-  waiting = when(qApp, [] { return openMessageBox() != nullptr; }, [action] { action(openMessageBox()); });
+  waiting = when(
+      qApp, [] { return openMessageBox() != nullptr; }, [action] { action(openMessageBox()); });
 }
 
 inline QMessageBox::StandardButton buttonOfAnswer(ULONG mbid) {

@@ -12,7 +12,8 @@ inline QtMessageHandler standardMessages = nullptr;
 
 // The offscreen platform warns of every raise() and size hint; the rest is worth reading.
 inline void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-  if (!text.startsWith(QLatin1String("This plugin does not support"))) standardMessages(type, context, text);
+  if (!text.startsWith(QLatin1String("This plugin does not support")))
+    standardMessages(type, context, text);
 }
 
 // A test that waits for a window forever is a failure, not a stuck build: each test gets a

@@ -48,12 +48,14 @@ inline HWND control(ULONG id) { return WinWindowFromID(modalClient(), id); }
 // Turns a scenario stuck in a modal window into a failure instead of a hang: after that time
 // it fails, saying where the focus is, closes any message box and the windows with those
 // titles, and ends the modal window's loop.
-inline void endIfStuck(QObject *owner, const QStringList &titles = {}, int milliseconds = waitLimit) {
+inline void endIfStuck(QObject *owner, const QStringList &titles = {},
+                       int milliseconds = waitLimit) {
   QTimer::singleShot(milliseconds, owner, [titles] {
     QWidget *focus = QApplication::focusWidget();
     QWidget *active = QApplication::activeWindow();
     ADD_FAILURE() << "the scenario got stuck; closing its windows (focus in "
-                  << (focus != nullptr ? focus->window()->windowTitle().toStdString() : "none") << ", active "
+                  << (focus != nullptr ? focus->window()->windowTitle().toStdString() : "none")
+                  << ", active "
                   << (active != nullptr ? active->windowTitle().toStdString() : "none") << ")";
     if (QWidget *box = QApplication::activeModalWidget()) box->close();
     for (const QString &title : titles)
@@ -78,7 +80,8 @@ inline void runWhile(std::vector<Step> steps, const std::function<void()> &start
   }
   runSteps(&owner, steps);
   start();
-  EXPECT_TRUE(waitFor([&done, n] { return done == n; })) << "ran " << done << " of " << n << " steps";
+  EXPECT_TRUE(waitFor([&done, n] { return done == n; }))
+      << "ran " << done << " of " << n << " steps";
 }
 
 // Runs steps in the modal window with that title as soon as it is up; start() opens it (and
@@ -94,7 +97,7 @@ inline void whileWindowOpen(const QString &title, std::function<void(HWND client
 // table, the status text and the key state start empty, and the clock is the system's, as is
 // whether it is synchronised once a test that replaced clockSynchronised is over.
 class EntryFileTest : public storetest::StoreTest {
-public:  // the helpers are used from case tables too
+ public:  // the helpers are used from case tables too
   void SetUp() override {
     StoreTest::SetUp();
     clearTestClock();
@@ -116,7 +119,7 @@ public:  // the helpers are used from case tables too
 // The main window as start-up makes it, once per test program, with the focus in its list;
 // each test loads its own file.
 class MainWindowTest : public EntryFileTest {
-public:
+ public:
   static inline HWND frame = NULLHANDLE;
   static inline HWND client = NULLHANDLE;
 

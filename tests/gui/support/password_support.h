@@ -51,7 +51,11 @@ inline std::vector<CancelWay> cancelWays(const char *title) {
   return {
       {"Esc", [] { press(Qt::Key_Escape); }},
       {"Cancel button", [] { click(control(DID_CANCEL)); }},
-      {"Enter on Cancel", [] { tabTo(DID_CANCEL); press(Qt::Key_Return); }},
+      {"Enter on Cancel",
+       [] {
+         tabTo(DID_CANCEL);
+         press(Qt::Key_Return);
+       }},
       {"close", [title] { visibleWindow(title)->close(); }},
   };
 }

@@ -28,7 +28,8 @@ class RecordingTest : public ::testing::Test {
 
   // A hidden frame with a title bar and a client of the recorded class.
   HWND createFrame(HWND *client, ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER) {
-    return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, recorderClass, "Test", 0, NULLHANDLE, 0, client);
+    return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, recorderClass, "Test", 0, NULLHANDLE, 0,
+                              client);
   }
 
   // Places, shows and activates a frame, as the program does with its windows.
