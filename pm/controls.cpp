@@ -41,9 +41,9 @@ class DefaultLook : public QObject {
   bool eventFilter(QObject *object, QEvent *event) override {
     auto *button = static_cast<QPushButton *>(object);
     if (event->type() == QEvent::FocusIn) markDefault(button, button);
+    if (event->type() != QEvent::FocusOut) return false;
     const auto *focus = static_cast<QFocusEvent *>(event);
-    if (event->type() == QEvent::FocusOut && focus->reason() != Qt::ActiveWindowFocusReason &&
-        focus->reason() != Qt::PopupFocusReason)
+    if (focus->reason() != Qt::ActiveWindowFocusReason && focus->reason() != Qt::PopupFocusReason)
       markDefault(button, nullptr);
     return false;
   }
