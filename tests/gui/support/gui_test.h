@@ -158,17 +158,25 @@ inline QMessageBox *openMessageBox() {
   return box != nullptr && box->isVisible() ? box : nullptr;
 }
 
-// True once the window with that title is up and takes keys: one of its controls has the
-// focus and no message box is over it (the focus may not have left the window for the box yet).
+// True once the window with that title is up and takes keys: it is the active window, one of
+// its controls has the focus and no message box is over it (the focus may not have left the
+// window for the box yet).
 inline bool windowUp(const QString &title) {
   QWidget *window = visibleWindow(title);
   QWidget *focus = QApplication::focusWidget();
-  return window != nullptr && focus != nullptr && window->isAncestorOf(focus) &&
-         openMessageBox() == nullptr;
+  return window != nullptr && QApplication::activeWindow() == window && focus != nullptr &&
+         window->isAncestorOf(focus) && openMessageBox() == nullptr;
 }
 
+// The window up and staying up: activations that the platform still had queued (the menu that
+// opened the window giving the activation back to the main window, say) are delivered first,
+// so that they cannot move the focus away in the middle of the steps.
 inline std::function<bool()> whenUp(const QString &title) {
-  return [title] { return windowUp(title); };
+  return [title] {
+    if (!windowUp(title)) return false;
+    QCoreApplication::processEvents();
+    return windowUp(title);
+  };
 }
 
 // ---- Running the program's loops -------------------------------------------------------
