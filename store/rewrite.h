@@ -24,6 +24,10 @@ enum class RewriteResult : int {
 RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
                           const char *newLine);
 
+// Appends count lines (each given without a line end) after the last line in one rewrite:
+// the file gets all of them or, when the rewrite fails, none.
+RewriteResult appendLines(const char *const *newLines, int count);
+
 // Writes a new "#KDF" header first, drops every other "#KDF " line and seals each table
 // entry's secret anew under keyState. With previousKey, well-formed sealed secrets on lines
 // outside the table are opened with it and sealed anew too, so none becomes unreadable.

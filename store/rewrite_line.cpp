@@ -1,4 +1,4 @@
-// Replacing, deleting or appending one line of the entry file.
+// Replacing, deleting or appending lines of the entry file.
 #include <cstring>
 
 #include "store/rewrite.h"
@@ -9,10 +9,15 @@ using enum RewriteResult;
 
 namespace {
 char rewriteLineBuffer[rewriteLineSize];  // global, not on the stack: lines of up to 4095 bytes
-}  // namespace
 
-RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
-                          const char *newLine) {
+void writeLines(FILE *temp, const char *const *lines, int count) {
+  for (int i = 0; i < count; i++) writeLine(temp, lines[i], strlen(lines[i]));
+}
+
+// lineNumber 0 appends newLines after the last line; otherwise the line at lineNumber, if it
+// still hashes to lineHash, is replaced by newLines (or with deleteLine removed).
+RewriteResult rewriteWith(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
+                          const char *const *newLines, int newCount) {
   FILE *entry = nullptr;
   FILE *temp = nullptr;
   RewriteResult rc = openRewriteFiles(&entry, &temp);
@@ -29,7 +34,7 @@ RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine
       else if (count == lineNumber && lineHashOf(line) != lineHash)
         rc = fileChanged;
       else if (count == lineNumber && !deleteLine)
-        writeLine(temp, newLine, strlen(newLine));
+        writeLines(temp, newLines, newCount);
       else if (count != lineNumber)
         writeLine(temp, line, size_t(length));  // the bytes as read, a NUL inside included
     }
@@ -37,10 +42,20 @@ RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine
   if (rc == ok && (lineNumber < 0 || lineNumber > count))
     rc = fileChanged;  // the line is no longer there
   else if (rc == ok && lineNumber == 0)
-    writeLine(temp, newLine, strlen(newLine));  // before an end-of-file byte, to be read back
+    writeLines(temp, newLines, newCount);  // before an end-of-file byte, to be read back
   if (entry != nullptr) {
     if (rc == ok) copyHiddenRest(entry, temp);
     rc = closeEntryFile(entry, rc);
   }
   return finishRewrite(temp, rc);
+}
+}  // namespace
+
+RewriteResult rewriteLine(int32_t lineNumber, uint32_t lineHash, bool deleteLine,
+                          const char *newLine) {
+  return rewriteWith(lineNumber, lineHash, deleteLine, &newLine, 1);
+}
+
+RewriteResult appendLines(const char *const *newLines, int count) {
+  return rewriteWith(0, 0, false, newLines, count);
 }

@@ -1,0 +1,96 @@
+// The otpauth:// link of an entry, read back by readOtpauthUri to the same account.
+#include <cstring>
+
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "otp/wipe.h"
+#include "store/otpauth.h"
+
+namespace {
+struct UriText {
+  char *out;
+  size_t size;
+  size_t length;
+  bool fits;
+};
+
+void put(UriText *t, const char *text, size_t n) {
+  if (t->length + n >= t->size) {
+    t->fits = false;
+    return;
+  }
+  memcpy(t->out + t->length, text, n);
+  t->length += n;
+  t->out[t->length] = '\0';
+}
+
+void put(UriText *t, const char *text) { put(t, text, strlen(text)); }
+
+bool unreserved(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Everything but the unreserved characters as "%XX", the ":" included: a reader splits the
+// label only at a literal one.
+void putEncoded(UriText *t, const char *text, size_t n) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < n; i++) {
+    const uint8_t c = uint8_t(text[i]);
+    const char escape[3] = {'%', hex[c >> 4], hex[c & 15]};
+    if (unreserved(char(c)))
+      put(t, text + i, 1);
+    else
+      put(t, escape, 3);
+  }
+}
+}  // namespace
+
+bool writeOtpauthUri(const Entry &entry, char *uri, size_t size) {
+  if (size == 0) return false;
+  UriText t{uri, size, 0, true};
+  uri[0] = '\0';
+  put(&t, "otpauth://totp/");
+  // "issuer:account" goes into the label and the issuer parameter when both parts read back
+  // as they are: the reader trims each part, so a blank beside the ":" would be lost.
+  const char *name = entry.name;
+  const size_t length = strnlen(name, sizeof entry.name);
+  const char *colon = static_cast<const char *>(memchr(name, ':', length));
+  const size_t issuerLength = colon != nullptr ? size_t(colon - name) : 0;
+  const bool split = colon != nullptr && issuerLength > 0 && colon + 1 < name + length &&
+                     colon[-1] != ' ' && colon[1] != ' ';
+  if (split) {
+    putEncoded(&t, name, issuerLength);
+    put(&t, ":");
+    putEncoded(&t, colon + 1, length - issuerLength - 1);
+  } else {
+    // A literal ":" first leaves the issuer empty, so that an encoded one in the name is
+    // never taken for the split.
+    if (colon != nullptr) put(&t, ":");
+    putEncoded(&t, name, length);
+  }
+  char secret[base32TextSize(64)];
+  base32Encode(entry.secret, entry.secretLength, secret);
+  put(&t, "?secret=");
+  put(&t, secret);
+  wipeBytes(secret, sizeof secret);
+  if (split) {
+    put(&t, "&issuer=");
+    putEncoded(&t, name, issuerLength);
+  }
+  char number[32];
+  if (entry.algorithm != SHA1) {
+    put(&t, "&algorithm=");
+    put(&t, algorithmName(entry.algorithm));
+  }
+  if (entry.digits != 6) {
+    snprintf(number, sizeof number, "&digits=%d", int(entry.digits));
+    put(&t, number);
+  }
+  if (entry.interval != 30) {
+    snprintf(number, sizeof number, "&period=%ld", long(entry.interval));
+    put(&t, number);
+  }
+  if (!t.fits) wipeBytes(uri, size);
+  return t.fits;
+}

@@ -1,0 +1,27 @@
+// The user's reason for each UriRefusal, shown after "refused: ".
+#include "store/otpauth.h"
+
+using enum UriRefusal;
+
+const char *uriRefusalText(UriRefusal why) {
+  switch (why) {
+    case none: return "";
+    case notALink: return "the line is not an otpauth:// or otpauth-migration:// link";
+    case malformed: return "the link is malformed";
+    case badEscape: return "the link holds a \"%\" not followed by two hexadecimal digits";
+    case counterBased: return "HOTP (counter) accounts are not supported";
+    case steamType: return "steam accounts (five-character codes) are not supported";
+    case unknownType: return "the account type is not TOTP";
+    case noSecret: return "the link holds no secret";
+    case secretNotBase32: return "the secret is not base32 text";
+    case secretTooShort: return "the secret is too short to hold a byte";
+    case secretTooLong: return "the secret is longer than 64 bytes";
+    case badAlgorithm: return "the algorithm is not SHA1, SHA256 or SHA512";
+    case badDigits: return "the code length is not 6, 7 or 8 digits";
+    case badPeriod: return "the period is not a whole number of seconds from 1 to 86400";
+    case noMigrationData: return "the migration link holds no accounts";
+    case badMigrationData: return "the migration data is damaged or incomplete";
+    case migrationTooLarge: return "the migration data is larger than 64 KiB";
+  }
+  return "the link is malformed";
+}
