@@ -58,10 +58,12 @@ ULONG answerOf(QMessageBox::StandardButton button) {
   return MBID_ERROR;
 }
 
+}  // namespace
+
 // Over the middle of the owner's window, or of the screen, and wholly on the screen. The
 // box knows its size only once shown, which is after Qt placed it by a guessed one; without
 // a window manager nobody else would put it right.
-void centreOver(QWidget *box, const QWidget *owner) {
+void pmCentreOver(QWidget *box, const QWidget *owner) {
   const QScreen *screen = owner != nullptr ? owner->screen() : box->screen();
   const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
   const QPoint middle =
@@ -74,8 +76,6 @@ void centreOver(QWidget *box, const QWidget *owner) {
   }
   box->move(at);  // the outer frame's top left, as for every top-level window
 }
-
-}  // namespace
 
 const PmMessageBoxRecord &pmLastMessageBox() { return lastBox; }
 
@@ -106,7 +106,7 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style)
   pmWakeIfQueued();  // messages keep moving while the box's own loop runs
   // Active at once, as a frame is, so that the keyboard is in the box before its loop runs.
   box.show();
-  centreOver(&box, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
+  pmCentreOver(&box, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
   box.activateWindow();
   QApplication::setActiveWindow(&box);
   box.exec();

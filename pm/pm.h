@@ -11,6 +11,7 @@ using USHORT = unsigned short;
 using SHORT = short;
 using UCHAR = unsigned char;
 using CHAR = char;
+using BYTE = unsigned char;
 using PSZ = char *;
 using PCSZ = const char *;
 using PCH = char *;
@@ -314,6 +315,21 @@ constexpr ULONG DT_RIGHT = 0x0200;
 constexpr ULONG DT_VCENTER = 0x0400;
 constexpr ULONG DT_BOTTOM = 0x0800;
 
+// ---- File dialog -----------------------------------------------------------------------
+constexpr ULONG CCHMAXPATH = 260;
+constexpr ULONG FDS_CENTER = 0x00000001UL;
+constexpr ULONG FDS_OPEN_DIALOG = 0x00000100UL;
+constexpr ULONG FDS_SAVEAS_DIALOG = 0x00000200UL;
+struct FILEDLG {
+  ULONG cbSize;     // sizeof(FILEDLG)
+  ULONG fl;         // FDS_OPEN_DIALOG or FDS_SAVEAS_DIALOG, and FDS_CENTER
+  LONG lReturn;     // DID_OK or DID_CANCEL once the dialog closed
+  PCSZ pszTitle;    // nullptr: "Open" or "Save As"
+  PCSZ pszOKButton;  // nullptr: the dialog's own
+  PCSZ pszIType;    // the name filter, "Images (*.png *.jpg *.jpeg)"; nullptr for all files
+  CHAR szFullFile[CCHMAXPATH];  // in: the file proposed (may be empty); out: the file chosen
+};
+
 // ---- Pointer ---------------------------------------------------------------------------
 constexpr LONG SPTR_ARROW = 1;
 constexpr LONG SPTR_WAIT = 3;
@@ -404,6 +420,33 @@ BOOL WinEmptyClipbrd(HAB hab);
 BOOL WinSetClipbrdData(HAB hab, ULONG data, ULONG format, ULONG formatInfo);
 ULONG WinQueryClipbrdData(HAB hab, ULONG format);
 BOOL WinCloseClipbrd(HAB hab);
+
+// The file dialog, modal to the application over the owner's frame: lReturn DID_OK with the
+// chosen file's path in szFullFile (its bytes as the file system has them, NUL-terminated), or
+// DID_CANCEL. A path too long for szFullFile is refused in the dialog, which says so and stays
+// open. Save-as asks before replacing a file. Non-zero when the dialog ran (the owner's frame,
+// or HWND_DESKTOP: the dialog itself is gone by then); 0 for a wanting FILEDLG.
+HWND WinFileDlg(HWND parent, HWND owner, FILEDLG *dialog);
+
+// Not of the platform: pictures as grey bytes for the QR reader. cx*cy bytes, rows top to
+// bottom, no padding, 0 black .. 255 white; transparent pixels count as white. A picture of
+// more than pmMaxImagePixels is refused rather than read.
+struct PMGREYIMAGE {
+  LONG cx;
+  LONG cy;
+  BYTE *bits;  // freed with pmFreeGreyImage
+};
+constexpr LONG pmMaxImagePixels = 64L * 1024 * 1024;
+// A picture file (PNG, JPEG, what the toolkit reads); FALSE when it is missing, unreadable,
+// not a picture or too big.
+BOOL pmLoadImageFile(PCSZ path, PMGREYIMAGE *image);
+// The clipboard's picture (a screenshot tool's); FALSE when it holds none.
+BOOL pmQueryClipboardImage(HAB hab, PMGREYIMAGE *image);
+// Each screen as a picture, the primary first, up to capacity: the number of pictures. 0 when
+// the display grants no grab (Wayland, where only the desktop's own portal may take one, or a
+// grab that came back empty); -1 when images is nullptr or capacity is below 1.
+LONG pmGrabScreens(PMGREYIMAGE *images, LONG capacity);
+void pmFreeGreyImage(PMGREYIMAGE *image);  // leaves it empty; an empty one is left alone
 
 // Not of the platform: whether a display can be opened at all, so that the program can say
 // so plainly instead of aborting inside the toolkit.

@@ -131,6 +131,10 @@ QByteArray pmBytesOf(const PmWindow *window, const QString &current);
 void pmSetTextLimit(HWND field, int bytes);
 void pmSetFieldText(PmWindow *field, PCSZ text);
 
+// ---- Dialogs ---------------------------------------------------------------------------
+// Moves a shown box over the middle of the owner's window, or of the screen, wholly on it.
+void pmCentreOver(QWidget *box, const QWidget *owner);
+
 // ---- Widgets ----------------------------------------------------------------------------
 // The top-level window of a frame: menu bar above the client, no margins.
 class PmFrameWidget : public QWidget {

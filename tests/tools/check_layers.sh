@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an include runs up the layers, or when Qt is included outside pm/:
-#   app -> commands -> ui -> pm,   commands -> store -> vault -> otp
+#   app -> commands -> ui -> pm,   commands -> store -> vault -> otp,   commands -> qr
 # A folder may include from itself and from the folders it may call; Qt belongs to pm/ alone.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -10,9 +10,10 @@ declare -A allowed=(
   [vault]="vault otp"
   [store]="store vault otp"
   [pm]="pm"
+  [qr]="qr"
   [ui]="ui pm store vault otp"
-  [commands]="commands ui pm store vault otp"
-  [app]="app commands ui pm store vault otp"
+  [commands]="commands ui pm qr store vault otp"
+  [app]="app commands ui pm qr store vault otp"
 )
 
 failed=0
