@@ -1,5 +1,7 @@
 // The menu bar, built at run time: the program has no resources. The key names after the
 // tabs are labels only; the keys themselves come to the client as WM_CHAR.
+#include <initializer_list>
+
 #include "app/main_window.h"
 #include "store/load.h"
 #include "store/skipped_lines.h"
@@ -9,15 +11,21 @@ struct MenuRow {
   USHORT style;
   PCSZ text;
 };
-// Password comes before Quit, whatever their ids say.
+// Password comes before Quit, whatever their ids say. The Import row is a submenu.
 static const MenuRow fileRows[] = {
-    {newCommand, MIS_TEXT, "~New\tIns"},
-    {modifyCommand, MIS_TEXT, "~Modify\tF2"},
-    {deleteCommand, MIS_TEXT, "~Delete\tDel"},
-    {separatorId, MIS_SEPARATOR, nullptr},
-    {skippedCommand, MIS_TEXT, "~Skipped lines..."},
-    {passwordCommand, MIS_TEXT, "~Password..."},
-    {quitCommand, MIS_TEXT, "~Quit"},
+    {newCommand, MIS_TEXT, "~New\tIns"},         {modifyCommand, MIS_TEXT, "~Modify\tF2"},
+    {deleteCommand, MIS_TEXT, "~Delete\tDel"},   {separatorId, MIS_SEPARATOR, nullptr},
+    {importMenuId, MIS_SUBMENU, "~Import"},      {showQrCommand, MIS_TEXT, "Show Q~R code"},
+    {copyUriCommand, MIS_TEXT, "~Copy URI"},     {exportCommand, MIS_TEXT, "~Export..."},
+    {secondSeparatorId, MIS_SEPARATOR, nullptr}, {skippedCommand, MIS_TEXT, "~Skipped lines..."},
+    {passwordCommand, MIS_TEXT, "~Password..."}, {quitCommand, MIS_TEXT, "~Quit"},
+};
+
+static const MenuRow importRows[] = {
+    {importPasteCommand, MIS_TEXT, "~Paste URI"},
+    {importClipboardImageCommand, MIS_TEXT, "QR code from clipboard ~image"},
+    {importFileCommand, MIS_TEXT, "QR code from ~file..."},
+    {importScreenCommand, MIS_TEXT, "~Scan screen"},
 };
 
 static MRESULT insertItem(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
@@ -39,7 +47,16 @@ void buildMenu(HWND frame) {
                                        frame, HWND_TOP, FID_MENU, nullptr, nullptr);
   fileMenu = menuBar != NULLHANDLE ? createSubmenu(menuBar, fileMenuId) : NULLHANDLE;
   if (menuBar == NULLHANDLE || fileMenu == NULLHANDLE) return;  // the keys still work
-  for (const MenuRow &row : fileRows) addMenuItem(fileMenu, row.id, row.style, row.text);
+  for (const MenuRow &row : fileRows) {
+    if (row.style != MIS_SUBMENU) {
+      addMenuItem(fileMenu, row.id, row.style, row.text);
+      continue;
+    }
+    const HWND importMenu = createSubmenu(fileMenu, row.id);
+    if (importMenu == NULLHANDLE) continue;
+    for (const MenuRow &item : importRows) addMenuItem(importMenu, item.id, item.style, item.text);
+    insertItem(fileMenu, row.id, MIS_SUBMENU, importMenu, row.text);
+  }
   insertItem(menuBar, fileMenuId, MIS_SUBMENU, fileMenu, "~File");
 
   const HWND helpMenu = createSubmenu(menuBar, helpMenuId);
@@ -56,8 +73,10 @@ void enableSelectionCommands() {
   const USHORT value = disable ? MIA_DISABLED : 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE),
              MPFROM2SHORT(MIA_DISABLED, value));
-  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(deleteCommand, TRUE),
-             MPFROM2SHORT(MIA_DISABLED, value));
+  for (USHORT id : {deleteCommand, showQrCommand, copyUriCommand})
+    WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(exportCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, entryTable.count <= 0 ? MIA_DISABLED : 0));
   const bool noneSkipped = skippedLines.count == 0 && skippedLines.more == 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(skippedCommand, TRUE),
              MPFROM2SHORT(MIA_DISABLED, noneSkipped ? MIA_DISABLED : 0));

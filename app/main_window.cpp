@@ -2,6 +2,8 @@
 #include "app/main_window.h"
 
 #include "commands/entry_commands.h"
+#include "commands/export_commands.h"
+#include "commands/import_commands.h"
 #include "commands/password_change.h"
 #include "store/load.h"
 #include "ui/code_window.h"
@@ -35,6 +37,14 @@ static void changePassword(HWND window) {
   applyOutcome(window, changeMasterPassword(window, selectedIndex()));
 }
 static void quitProgram(HWND window) { WinPostMsg(window, WM_QUIT, MPVOID, MPVOID); }
+static void importPaste(HWND window) { applyOutcome(window, importPastedUri(window)); }
+static void importClipboardPicture(HWND window) {
+  applyOutcome(window, importClipboardImage(window));
+}
+static void importFile(HWND window) { applyOutcome(window, importImageFile(window)); }
+static void importScreenCodes(HWND window) { applyOutcome(window, importScreen(window)); }
+static void showSelectedQr(HWND window) { showQrCode(window, selectedIndex()); }
+static void copySelectedUri(HWND window) { copyUri(window, selectedIndex()); }
 
 struct Command {
   USHORT id;
@@ -46,6 +56,13 @@ static const Command commands[] = {
     {deleteCommand, deleteSelected},
     {passwordCommand, changePassword},
     {skippedCommand, openSkippedLinesWindow},
+    {importPasteCommand, importPaste},
+    {importClipboardImageCommand, importClipboardPicture},
+    {importFileCommand, importFile},
+    {importScreenCommand, importScreenCodes},
+    {showQrCommand, showSelectedQr},
+    {copyUriCommand, copySelectedUri},
+    {exportCommand, exportEntries},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };

@@ -18,6 +18,15 @@ enum CommandId : USHORT {
   aboutCommand = 307,
   passwordCommand = 308,
   skippedCommand = 309,
+  importMenuId = 310,
+  importPasteCommand = 311,
+  importClipboardImageCommand = 312,
+  importFileCommand = 313,
+  importScreenCommand = 314,
+  showQrCommand = 315,
+  copyUriCommand = 316,
+  exportCommand = 317,
+  secondSeparatorId = 318,
 };
 
 constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
@@ -32,8 +41,8 @@ void deleteSelected(HWND window);
 void showAbout(HWND window);
 void buildMenu(HWND frame);
 
-// Greys Modify and Delete out when there is nothing selected to act on, and Skipped lines when
-// the last load skipped none.
+// Greys Modify, Delete, Show QR code and Copy URI out when there is nothing selected to act on,
+// Export when there is no entry, and Skipped lines when the last load skipped none.
 void enableSelectionCommands();
 
 // Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).

@@ -9,7 +9,9 @@
 #include "store/load.h"
 #include "ui/code_window.h"
 #include "ui/entry_editor.h"
+#include "ui/import_window.h"
 #include "ui/password_window.h"
+#include "ui/qr_window.h"
 #include "ui/skipped_window.h"
 #include "vault/master_key.h"
 #include "commands/unlock.h"
@@ -28,6 +30,8 @@ void registerWindowClasses(HAB anchor) {
   WinRegisterClass(anchor, "TOTP.Edit", entryEditorProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
   WinRegisterClass(anchor, "TOTP.Password", passwordWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
   WinRegisterClass(anchor, "TOTP.Skipped", skippedWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(anchor, "TOTP.Import", importWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  WinRegisterClass(anchor, "TOTP.QR", qrWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
 }
 
 // No menu, icon or accelerator flags: the menu is built at run time and the client takes the keys.

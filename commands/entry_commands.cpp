@@ -9,6 +9,7 @@
 #include "commands/entry_commands.h"
 #include "commands/save_error.h"
 #include "store/load.h"
+#include "store/otpauth.h"
 #include "store/rewrite.h"
 #include "store/sealed_field.h"
 #include "ui/entry_editor.h"
@@ -87,9 +88,25 @@ void wipeFormSecret() {
   wipeBytes(entryForm.secretText, sizeof entryForm.secretText);
   wipeBytes(entryForm.initialSecret, sizeof entryForm.initialSecret);
 }
-}  // namespace
 
-CommandOutcome editEntry(HWND owner, int index) {
+// An imported account fills the fields as the user would have typed them. Its name counts as
+// the one the editor opened with, so that a name the service chose (blanks, a colon, letters
+// beyond ASCII) is taken untouched, while a name the user then changes is tested as usual.
+void formForImport(const ImportedAccount &account) {
+  entryForm = EntryForm{};
+  snprintf(entryForm.nameText, sizeof entryForm.nameText, "%s", account.name);
+  snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", account.name);
+  base32Encode(account.secret, account.secretLength, entryForm.secretText);
+  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
+           algorithmName(account.algorithm));
+  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(account.digits));
+  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
+           static_cast<unsigned long>(account.interval));
+}
+
+// The editor over the form, then the line written: index -1 appends (imported, when given,
+// fills the form), otherwise that entry is modified.
+CommandOutcome runEditor(HWND owner, int index, const ImportedAccount *imported) {
   bool isNew = index < 0;
   if (isNew && entryTable.count >= maxEntries) {
     showError(owner, "The list is full.");
@@ -99,7 +116,9 @@ CommandOutcome editEntry(HWND owner, int index) {
 
   int32_t lineNumber = 0;  // 0 appends
   uint32_t lineHash = 0;
-  if (isNew) {
+  if (isNew && imported != nullptr) {
+    formForImport(*imported);
+  } else if (isNew) {
     formForNewEntry();
   } else {
     formForEntry(entryTable.entries[index]);
@@ -122,6 +141,13 @@ CommandOutcome editEntry(HWND owner, int index) {
   showSaveError(owner, result);
   // Whatever the write did, the list shows the file as it now is.
   return {true, isNew ? selectLast : index};
+}
+}  // namespace
+
+CommandOutcome editEntry(HWND owner, int index) { return runEditor(owner, index, nullptr); }
+
+CommandOutcome editImportedEntry(HWND owner, const ImportedAccount &account) {
+  return runEditor(owner, -1, &account);
 }
 
 CommandOutcome deleteEntry(HWND owner, int index) {

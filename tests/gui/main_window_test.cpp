@@ -216,19 +216,19 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
     USHORT id;
     const char *text;
   } fileItems[] = {
-      {newCommand, "&New\tIns"},
-      {modifyCommand, "&Modify\tF2"},
-      {deleteCommand, "&Delete\tDel"},
-      {separatorId, nullptr},
-      {skippedCommand, "&Skipped lines..."},
-      {passwordCommand, "&Password..."},
-      {quitCommand, "&Quit"},
+      {newCommand, "&New\tIns"},         {modifyCommand, "&Modify\tF2"},
+      {deleteCommand, "&Delete\tDel"},   {separatorId, nullptr},
+      {importMenuId, "&Import"},         {showQrCommand, "Show Q&R code"},
+      {copyUriCommand, "&Copy URI"},     {exportCommand, "&Export..."},
+      {secondSeparatorId, nullptr},      {skippedCommand, "&Skipped lines..."},
+      {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
   };
+  constexpr int fileCount = int(std::size(fileItems));
   auto *file = qobject_cast<QMenu *>(pmWidgetOf(fileMenu));
   ASSERT_NE(nullptr, file);
   const QList<QAction *> actions = file->actions();
-  ASSERT_EQ(actions.size(), 7);
-  for (int i = 0; i < 7; i++) {
+  ASSERT_EQ(actions.size(), fileCount);
+  for (int i = 0; i < fileCount; i++) {
     SCOPED_TRACE(i);
     if (fileItems[i].text == nullptr) {
       EXPECT_TRUE(actions[i]->isSeparator());
@@ -242,6 +242,12 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
     EXPECT_EQ(QString(text).replace('~', '&'), QString(fileItems[i].text))
         << "id " << fileItems[i].id;
   }
+  QMenu *import = actions[4]->menu();
+  ASSERT_NE(nullptr, import);
+  QStringList importTexts;
+  for (QAction *action : import->actions()) importTexts << action->text();
+  EXPECT_EQ(importTexts, QStringList({"&Paste URI", "QR code from clipboard &image",
+                                      "QR code from &file...", "&Scan screen"}));
   auto *help = qobject_cast<QMenu *>(
       pmWidgetOf(WinWindowFromID(WinWindowFromID(frame, FID_MENU), helpMenuId)));
   ASSERT_NE(nullptr, help);
@@ -249,7 +255,8 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
   EXPECT_EQ(help->actions()[0]->text(), QString("&About..."));
 }
 
-// Modify and Delete are greyed out exactly when nothing in the table is selected.
+// Modify, Delete, Show QR code and Copy URI are greyed out exactly when nothing in the table is
+// selected; Export when the table is empty.
 TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
   const struct {
     std::string file;
@@ -265,14 +272,15 @@ TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
     load(c.file, 1);
     if (c.deselect) WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(FALSE));
     withMenuOpen(Qt::Key_F, [&](QMenu *menu) {
-      for (const char *item : {"&Modify", "&Delete"}) {
+      for (const char *item : {"&Modify", "&Delete", "Show Q&R code", "&Copy URI"}) {
         QAction *action = actionOf(menu, item);
         ASSERT_NE(nullptr, action) << item;
         EXPECT_EQ(action->isEnabled(), c.enabled)
             << item << " with " << listItems().size() << " entries";
       }
-      for (const char *item : {"&New", "&Password", "&Quit"})
+      for (const char *item : {"&New", "&Import", "&Password", "&Quit"})
         EXPECT_TRUE(actionOf(menu, item)->isEnabled());
+      EXPECT_EQ(actionOf(menu, "&Export...")->isEnabled(), !c.file.empty());
     });
   }
 }

@@ -1,0 +1,76 @@
+// Show QR code, Copy URI and Export: an entry's URI built, then shown, copied or written.
+#include "commands/export_commands.h"
+
+#include <cstdio>
+
+#include "commands/current_password.h"
+#include "otp/wipe.h"
+#include "qr/qr_code.h"
+#include "store/entry.h"
+#include "store/export_file.h"
+#include "store/otpauth.h"
+#include "ui/code_window.h"
+#include "ui/modal.h"
+#include "ui/qr_window.h"
+
+namespace {
+constexpr char exportQuestion[] =
+    "The exported file will hold every secret in the clear: whoever reads it can make your "
+    "codes. Keep it safe and delete it once it has served.\n\nExport anyway?";
+
+QrMatrix qrMatrix;  // large: kept out of the stack
+
+// The URI of the entry at index, once the password in force is confirmed; false otherwise.
+bool uriOfSelected(HWND owner, int index, char uri[otpauthUriSize]) {
+  if (index < 0 || index >= entryTable.count || !confirmCurrentPassword(owner)) return false;
+  if (writeOtpauthUri(entryTable.entries[index], uri, otpauthUriSize)) return true;
+  showError(owner, "The URI of this entry is too long.");
+  return false;
+}
+}  // namespace
+
+void showQrCode(HWND owner, int index) {
+  char uri[otpauthUriSize];
+  if (!uriOfSelected(owner, index, uri)) return;
+  if (encodeQrCode(uri, &qrMatrix)) {
+    QrPicture picture{qrMatrix.size, qrMatrix.dark, {}};
+    snprintf(picture.name, sizeof picture.name, "%s", entryTable.entries[index].name);
+    openQrWindow(owner, picture);
+  } else {
+    showError(owner, "The URI of this entry does not fit in a QR code.");
+  }
+  wipeBytes(uri, sizeof uri);
+  wipeBytes(&qrMatrix, sizeof qrMatrix);
+}
+
+void copyUri(HWND owner, int index) {
+  char uri[otpauthUriSize];
+  if (!uriOfSelected(owner, index, uri)) return;
+  if (!copyToClipboard(WinQueryAnchorBlock(owner), uri))
+    showError(owner, "The URI could not be put on the clipboard.");
+  wipeBytes(uri, sizeof uri);
+}
+
+void exportEntries(HWND owner) {
+  const HWND frame = WinQueryWindow(owner, QW_PARENT);
+  if (entryTable.count == 0) {
+    showError(owner, "There is no entry to export.");
+    return;
+  }
+  if (WinMessageBox(HWND_DESKTOP, frame, exportQuestion, "KAVRIN", 0,
+                    MB_YESNO | MB_WARNING | MB_DEFBUTTON2 | MB_MOVEABLE) != MBID_YES)
+    return;
+  if (!confirmCurrentPassword(owner)) return;
+  FILEDLG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
+  dialog.pszTitle = "Export accounts";
+  dialog.pszIType = "Text files (*.txt)";
+  if (WinFileDlg(HWND_DESKTOP, frame, &dialog) == NULLHANDLE || dialog.lReturn != DID_OK) return;
+  const ExportResult result = exportEntryUris(dialog.szFullFile);
+  if (result != ExportResult::ok) {
+    char text[CCHMAXPATH + 96];
+    exportResultText(result, dialog.szFullFile, text, sizeof text);
+    showError(owner, text);
+  }
+}

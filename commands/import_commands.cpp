@@ -1,0 +1,157 @@
+// Import: the text of URIs from wherever it comes, read, planned against the table, then
+// taken through the editor (one account) or the import window (several).
+#include "commands/import_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/entry_commands.h"
+#include "commands/save_error.h"
+#include "otp/wipe.h"
+#include "qr/qr_code.h"
+#include "store/entry.h"
+#include "store/otpauth.h"
+#include "ui/import_window.h"
+#include "ui/modal.h"
+
+namespace {
+constexpr int maxScreens = 8;
+
+// Large: kept out of the stack, and wiped after each import, since they hold secrets.
+ImportList importList;
+QrText qrTexts[maxQrTexts];
+char importBuffer[maxQrTexts * (qrTextSize + 1)];  // the codes' texts, one a line
+
+constexpr char noImageFoundText[] = "No QR code was found in the picture.";
+
+// One account: refused, present or without room says why; otherwise the editor.
+CommandOutcome importOne(HWND owner, const ImportItem &item) {
+  char text[160];
+  switch (item.action) {
+    case ImportAction::add: return editImportedEntry(owner, item.account);
+    case ImportAction::alreadyPresent:
+      snprintf(text, sizeof text, "This account is already in the list (same secret).");
+      break;
+    case ImportAction::noRoom: snprintf(text, sizeof text, "The list is full."); break;
+    case ImportAction::refused:
+      snprintf(text, sizeof text, "This account cannot be imported: %s.",
+               uriRefusalText(item.refusal));
+      break;
+  }
+  showError(owner, text);
+  return nothingChanged;
+}
+
+CommandOutcome importMany(HWND owner) {
+  if (!runImportWindow(owner, importList)) return nothingChanged;
+  bool any = false;
+  for (int i = 0; i < importList.count; i++) any |= importList.items[i].action == ImportAction::add;
+  if (!any) return nothingChanged;
+  showSaveError(owner, appendImported(importList));
+  return {true, selectLast};
+}
+
+GreyImage greyImageOf(const PMGREYIMAGE &picture) {
+  return GreyImage{picture.bits, int32_t(picture.cx), int32_t(picture.cy), int32_t(picture.cx)};
+}
+
+// Appends the texts of the codes found in a picture to importBuffer; how many there were.
+int collectCodes(const PMGREYIMAGE &picture, size_t *used) {
+  const int found = decodeQrCodes(greyImageOf(picture), qrTexts, maxQrTexts);
+  for (int i = 0; i < found; i++) {
+    const size_t length = strnlen(qrTexts[i].text, qrTextSize);
+    if (*used + length + 1 >= sizeof importBuffer) break;
+    memcpy(importBuffer + *used, qrTexts[i].text, length);
+    *used += length;
+    importBuffer[(*used)++] = '\n';
+  }
+  wipeBytes(qrTexts, sizeof qrTexts);
+  return found;
+}
+
+CommandOutcome importPictures(HWND owner, PMGREYIMAGE *pictures, int count, PCSZ noneText) {
+  size_t used = 0;
+  int found = 0;
+  for (int i = 0; i < count; i++) {
+    found += collectCodes(pictures[i], &used);
+    pmFreeGreyImage(&pictures[i]);
+  }
+  CommandOutcome outcome = nothingChanged;
+  if (found == 0)
+    showError(owner, noneText);
+  else
+    outcome = importText(owner, importBuffer, used);
+  wipeBytes(importBuffer, sizeof importBuffer);
+  return outcome;
+}
+}  // namespace
+
+CommandOutcome importText(HWND owner, const char *text, size_t length) {
+  readImportText(text, length, &importList);
+  CommandOutcome outcome = nothingChanged;
+  if (importList.count == 0) {
+    showError(owner, "No otpauth URI was found.");
+  } else {
+    planImport(&importList, entryTable);
+    outcome = importList.count == 1 && importList.more == 0 ? importOne(owner, importList.items[0])
+                                                            : importMany(owner);
+  }
+  wipeBytes(&importList, sizeof importList);
+  return outcome;
+}
+
+CommandOutcome importPastedUri(HWND owner) {
+  const HAB anchor = WinQueryAnchorBlock(owner);
+  const char *text = nullptr;
+  if (WinOpenClipbrd(anchor)) {
+    text = reinterpret_cast<const char *>(uintptr_t(WinQueryClipbrdData(anchor, CF_TEXT)));
+    WinCloseClipbrd(anchor);
+  }
+  if (text == nullptr || text[0] == '\0') {
+    showError(owner, "The clipboard holds no text. Copy an otpauth URI first.");
+    return nothingChanged;
+  }
+  return importText(owner, text, strlen(text));
+}
+
+CommandOutcome importClipboardImage(HWND owner) {
+  PMGREYIMAGE picture{};
+  if (!pmQueryClipboardImage(WinQueryAnchorBlock(owner), &picture)) {
+    showError(owner,
+              "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard "
+              "first.");
+    return nothingChanged;
+  }
+  return importPictures(owner, &picture, 1, noImageFoundText);
+}
+
+CommandOutcome importImageFile(HWND owner) {
+  FILEDLG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  dialog.pszTitle = "Import a QR code";
+  dialog.pszIType = "Pictures (*.png *.jpg *.jpeg)";
+  if (WinFileDlg(HWND_DESKTOP, WinQueryWindow(owner, QW_PARENT), &dialog) == NULLHANDLE ||
+      dialog.lReturn != DID_OK)
+    return nothingChanged;
+  PMGREYIMAGE picture{};
+  if (!pmLoadImageFile(dialog.szFullFile, &picture)) {
+    char text[CCHMAXPATH + 64];
+    snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
+    showError(owner, text);
+    return nothingChanged;
+  }
+  return importPictures(owner, &picture, 1, noImageFoundText);
+}
+
+CommandOutcome importScreen(HWND owner) {
+  PMGREYIMAGE screens[maxScreens]{};
+  const LONG count = pmGrabScreens(screens, maxScreens);
+  if (count <= 0) {
+    showError(owner,
+              "This desktop does not let programs read the screen. Take a screenshot of the QR "
+              "code to the clipboard and use File > Import > QR code from clipboard image.");
+    return nothingChanged;
+  }
+  return importPictures(owner, screens, int(count), "No QR code was found on the screen.");
+}

@@ -1,0 +1,15 @@
+#pragma once
+// File > Import: accounts from otpauth URIs, as text on the clipboard or in QR codes.
+#include <cstddef>
+
+#include "commands/outcome.h"
+#include "pm/pm.h"
+
+// What the URIs in text hold: one account opens the editor filled in, several the list of
+// what will happen to each, OK there appends them all in one rewrite.
+CommandOutcome importText(HWND owner, const char *text, size_t length);
+
+CommandOutcome importPastedUri(HWND owner);       // the clipboard's text
+CommandOutcome importClipboardImage(HWND owner);  // QR codes in the clipboard's picture
+CommandOutcome importImageFile(HWND owner);       // QR codes in a PNG or JPEG the user picks
+CommandOutcome importScreen(HWND owner);          // QR codes anywhere on the screens

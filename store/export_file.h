@@ -1,0 +1,18 @@
+#pragma once
+// Writing every entry's otpauth URI to a file the user names, readable by the user alone.
+#include <cstddef>
+
+enum class ExportResult : int {
+  ok = 0,
+  pathTooLong = -1,    // no room for the name of the temporary file beside it
+  writeFailed = -2,    // creating, writing or syncing the new file failed; nothing replaced
+  replaceFailed = -3,  // the new file could not take the name (a directory there, say)
+};
+
+// One URI a line, LF-ended, in table order. The file is made new (mode 0600, never an existing
+// file opened for writing, so no other user's file or link receives the secrets) and then takes
+// the name in one step, replacing what was there.
+ExportResult exportEntryUris(const char *path);
+
+// The user's message for a result (empty for ok).
+void exportResultText(ExportResult result, const char *path, char *text, size_t size);

@@ -1,0 +1,328 @@
+// File > Import through real input: URIs from the clipboard's text and QR codes from its
+// picture or a file, one account through the editor, several through the import window; the
+// entry file checked byte for byte and the imported accounts' codes against oathtool's.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+#include "commands/import_commands.h"
+#include "gui/support/gui_test_main.h"
+#include "gui/support/main_window_fixture.h"
+#include "gui/support/password_support.h"
+#include "otp/base32.h"
+#include "otp/hotp.h"
+#include "ui/entry_editor.h"
+#include "ui/import_window.h"
+#include "commands/unlock.h"
+#include "vault/master_key.h"
+
+using namespace gui;
+
+namespace {
+constexpr char editorTitle[] = "New entry";
+constexpr char importTitle[] = "Import accounts";
+const std::string existing = "# mine\r\nold:ONSWG4TFOQ\r\n";
+
+// Runs a command-line tool and gives its output, line ends trimmed at the end.
+std::string run(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char chunk[256];
+    while (fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
+    pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+// oathtool's code for a base32 secret, as a service would check it.
+std::string oathtoolCode(const std::string &secret, const char *mode, int digits, int step,
+                         uint32_t time) {
+  return run("oathtool --totp=" + std::string(mode) + " -b -d " + std::to_string(digits) + " -s " +
+             std::to_string(step) + " -N @" + std::to_string(time) + " " + secret);
+}
+
+// The loaded entry's own code at that time.
+std::string codeOf(const Entry &entry, uint32_t time) {
+  char text[16];
+  snprintf(text, sizeof text, "%0*lu", int(entry.digits),
+           static_cast<unsigned long>(hotpValue(entry.algorithm, entry.secret,
+                                                size_t(entry.secretLength), int(entry.digits),
+                                                time / uint32_t(entry.interval))));
+  return text;
+}
+
+// File > Import, then the item with that mnemonic, as a user picks them from the keyboard.
+void pickImport(Qt::Key item) {
+  QMenu *file = openMenu(Qt::Key_F);
+  ASSERT_NE(nullptr, file);
+  press(Qt::Key_I);
+  ASSERT_TRUE(waitFor([file] {
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup != nullptr && popup != file;
+  }));
+  press(item);
+}
+
+// The services' hard cases: what the editor shows, the line written, and oathtool's view.
+struct HardUri {
+  const char *what;
+  const char *uri;
+  const char *name;
+  const char *secret;  // canonical base32, as the editor shows it
+  const char *algorithm, *digits, *interval;
+  const char *line;
+  const char *mode;  // oathtool's name of the algorithm
+};
+const HardUri hardUris[] = {
+    {"encoded colon in the issuer",
+     "otpauth://totp/ACME%3A%20Co:alice%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=ACME%3A%20Co",
+     "ACME: Co:alice@example.com", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30",
+     "ACME: Co:alice@example.com:JBSWY3DPEHPK3PXP", "SHA1"},
+    {"plus and %20 for spaces",
+     "otpauth://totp/My%20Bank:John%20Smith?secret=GEZDGNBVGY3TQOJQ&issuer=My+Bank",
+     "My Bank:John Smith", "GEZDGNBVGY3TQOJQ", "SHA1", "6", "30",
+     "My Bank:John Smith:GEZDGNBVGY3TQOJQ", "SHA1"},
+    {"lower-case padded secret", "otpauth://totp/Example:bob?secret=mzxw6ytboi%3D%3D%3D%3D%3D%3D",
+     "Example:bob", "MZXW6YTBOI", "SHA1", "6", "30", "Example:bob:MZXW6YTBOI", "SHA1"},
+    {"SHA512, 8 digits, 60 s",
+     "OTPAUTH://TOTP/Big:carol?secret=JBSWY3DPEHPK3PXP&algorithm=sha512&digits=8&period=60",
+     "Big:carol", "JBSWY3DPEHPK3PXP", "SHA512", "8", "60", "Big:carol:JBSWY3DPEHPK3PXP;SHA512,8,60",
+     "SHA512"},
+};
+
+class ImportTest : public MainWindowTest {
+ public:
+  static std::string field(HWND editor, ULONG id) { return textOf(WinWindowFromID(editor, id)); }
+
+  // The rows the import window shows.
+  static std::vector<std::string> rowsOf(HWND window) {
+    std::vector<std::string> rows;
+    const HWND list = WinWindowFromID(window, importListId);
+    const int n = int(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+    for (int i = 0; i < n; i++) {
+      char text[256] = "";
+      WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(i), sizeof text), MPFROMP(text));
+      rows.push_back(text);
+    }
+    return rows;
+  }
+
+  // The clipboard's text imported with File > Import > Paste URI; steps run in the window
+  // that opens, titled title.
+  void pasteAndRun(const std::string &text, const char *title,
+                   std::function<void(HWND client)> steps) {
+    QApplication::clipboard()->setText(QString::fromUtf8(text.c_str()));
+    whileWindowOpen(title, steps, [] { pickImport(Qt::Key_P); });
+  }
+
+  // The text of the message the import shows instead of a window.
+  std::string pasteForMessage(const std::string &text) {
+    QApplication::clipboard()->setText(QString::fromUtf8(text.c_str()));
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    pickImport(Qt::Key_P);
+    EXPECT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    return boxes.text;
+  }
+
+  // Loaded with a header and the key of the password, as start-up leaves it.
+  void unlocked(const std::string &file, const char *password) {
+    write(file);
+    ASSERT_TRUE(readKdfHeader());
+    deriveMasterKey(password);
+    load(file);
+  }
+};
+
+}  // namespace
+
+// One account: the editor opens filled in, the name accepted as the service gave it; OK
+// appends it, and its codes are the ones oathtool computes from the URI's secret.
+TEST_F(ImportTest, OneUriFillsTheEditorAndOkAppendsItsLine) {
+  for (const HardUri &c : hardUris) {
+    SCOPED_TRACE(c.what);
+    load(existing);
+    pasteAndRun(c.uri, editorTitle, [&c](HWND editor) {
+      EXPECT_EQ(c.name, field(editor, nameFieldId));
+      EXPECT_EQ(c.secret, field(editor, secretFieldId));
+      EXPECT_EQ(c.algorithm, field(editor, algorithmFieldId));
+      EXPECT_EQ(c.digits, field(editor, digitsFieldId));
+      EXPECT_EQ(c.interval, field(editor, intervalFieldId));
+      press(Qt::Key_Return);
+    });
+    EXPECT_EQ(existing + c.line + "\r\n", read());
+    ASSERT_EQ(2, entryTable.count);
+    const Entry &entry = entryTable.entries[1];
+    EXPECT_EQ(std::string(c.name), entry.name);
+    EXPECT_EQ(1, selectedIndex());
+    for (uint32_t time : {59u, 1111111109u, 2000000000u})
+      EXPECT_EQ(oathtoolCode(c.secret, c.mode, entry.digits, entry.interval, time),
+                codeOf(entry, time))
+          << "at " << time;
+  }
+}
+
+// Cancel and Esc write nothing; a name the user changes is checked as one typed.
+TEST_F(ImportTest, TheEditorOfAnImportCancelsAndChecksAChangedName) {
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab}) {
+    load(existing);
+    pasteAndRun(hardUris[0].uri, editorTitle, [key](HWND) {
+      if (key == Qt::Key_Tab) {  // Tab to Cancel, then Enter on it
+        for (int i = 0; i < 6; i++) press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+      } else {
+        press(key);
+      }
+    });
+    EXPECT_EQ(existing, read());
+    EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
+  }
+  load(existing);
+  BoxSeen boxes;
+  pasteAndRun(hardUris[1].uri, editorTitle, [&boxes](HWND) {
+    press(Qt::Key_End);
+    type("x");  // the name now differs from the one imported, and holds blanks and a colon
+    answerBoxes(QMessageBox::Ok, &boxes);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    retype("renamed");
+    press(Qt::Key_Return);
+  });
+  EXPECT_EQ("A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.).",
+            boxes.text);
+  EXPECT_EQ(existing + "renamed:GEZDGNBVGY3TQOJQ\r\n", read());
+}
+
+// One account that cannot be taken says why, and nothing opens or changes.
+TEST_F(ImportTest, ASingleAccountNotTakenIsExplained) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"otpauth://totp/dup?secret=onswg4tfoq",
+       "This account is already in the list (same secret)."},
+      {"just some text", "This account cannot be imported: "},
+      {"otpauth://hotp/counter?secret=JBSWY3DPEHPK3PXP&counter=1",
+       "This account cannot be imported: "},
+      {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=9", "This account cannot be imported: "},
+      {"\r\n  \r\n", "No otpauth URI was found."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    load(existing);
+    const std::string message = pasteForMessage(c.text);
+    EXPECT_EQ(c.message, message.substr(0, c.message.size())) << message;
+    EXPECT_EQ(existing, read());
+  }
+}
+
+// Several accounts: a row each says what OK will do; OK appends every "add" in one rewrite,
+// Cancel none.
+TEST_F(ImportTest, SeveralUrisAreListedAndOkAppendsThoseAdded) {
+  const std::string text =
+      "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop\r\n"
+      "otpauth://totp/again?secret=ONSW-G4TF-OQ\n"
+      "\n"
+      "otpauth://hotp/counter?secret=MZXW6YTBOI&counter=3\n"
+      "otpauth://totp/Mail:bea?secret=MZXW6YTBOI&period=60\n"
+      "otpauth://totp/twice?secret=JBSWY3DPEHPK3PXP\n";
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    load(existing);
+    pasteAndRun(text, importTitle, [ok](HWND window) {
+      const std::vector<std::string> rows = rowsOf(window);
+      ASSERT_EQ(5u, rows.size());
+      EXPECT_EQ("Shop:ann: add", rows[0]);
+      EXPECT_EQ("again: already present: same secret", rows[1]);
+      EXPECT_EQ("counter: refused: ", rows[2].substr(0, 18)) << rows[2];
+      EXPECT_EQ("Mail:bea: add", rows[3]);
+      EXPECT_EQ("twice: already present: same secret", rows[4]);
+      press(ok ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    EXPECT_EQ(
+        ok ? existing + "Shop:ann:JBSWY3DPEHPK3PXP\r\nMail:bea:MZXW6YTBOI;SHA1,6,60\r\n" : existing,
+        read());
+  }
+}
+
+// The list holds 100 entries: what no longer fits is marked and left out.
+TEST_F(ImportTest, AccountsBeyondTheHundredthAreMarkedNoRoom) {
+  std::string file;
+  for (int i = 0; i < 99; i++) {
+    uint8_t secret[10] = {uint8_t(i), 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    char text[32];
+    base32Encode(secret, sizeof secret, text);
+    file += "e" + std::to_string(i) + ":" + text + "\r\n";
+  }
+  load(file);
+  pasteAndRun(
+      "otpauth://totp/a?secret=JBSWY3DPEHPK3PXP\notpauth://totp/b?secret=MZXW6YTBOI\n"
+      "otpauth://totp/c?secret=MFRGGZDFMZTWQ2LK\n",
+      importTitle, [](HWND window) {
+        EXPECT_EQ((std::vector<std::string>{"a: add", "b: no room: the list holds 100 entries",
+                                            "c: no room: the list holds 100 entries"}),
+                  rowsOf(window));
+        click(WinWindowFromID(window, DID_OK));
+      });
+  EXPECT_EQ(file + "a:JBSWY3DPEHPK3PXP\r\n", read());
+  EXPECT_EQ(100, entryTable.count);
+}
+
+// Under a master password every imported secret goes into the file sealed, never in the clear.
+TEST_F(ImportTest, ImportedSecretsAreSealedUnderTheMasterPassword) {
+  const std::string header = "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n";
+  unlocked(header, "secret words");
+  pasteAndRun("otpauth://totp/a?secret=JBSWY3DPEHPK3PXP\notpauth://totp/b?secret=MZXW6YTBOI\n",
+              importTitle, [](HWND) { press(Qt::Key_Return); });
+  const std::string file = read();
+  EXPECT_EQ(std::string::npos, file.find("JBSWY3DPEHPK3PXP"));
+  const std::vector<std::string> lines = crlfLines(file);
+  ASSERT_EQ(3u, lines.size()) << file;
+  EXPECT_EQ("a:$", lines[1].substr(0, 3));
+  EXPECT_EQ("b:$", lines[2].substr(0, 3));
+  EXPECT_EQ(unbase32("JBSWY3DPEHPK3PXP"), referenceOpen(currentKey(), lines[1].substr(2)));
+  EXPECT_EQ(unbase32("MZXW6YTBOI"), referenceOpen(currentKey(), lines[2].substr(2)));
+}
+
+// A QR code on the clipboard as a picture, as a screenshot tool leaves it; a picture without a
+// code, and no picture at all, are said so.
+TEST_F(ImportTest, QrCodeFromTheClipboardPicture) {
+  const std::string png = path("code.png");
+  ASSERT_EQ("", run("qrencode -s 4 -o '" + png + "' '" + hardUris[3].uri + "'"));
+  QImage picture(QString::fromStdString(png));
+  ASSERT_FALSE(picture.isNull());
+  load(existing);
+  QApplication::clipboard()->setImage(picture);
+  whileWindowOpen(
+      editorTitle,
+      [](HWND editor) {
+        EXPECT_EQ("Big:carol", field(editor, nameFieldId));
+        press(Qt::Key_Return);
+      },
+      [] { pickImport(Qt::Key_I); });
+  EXPECT_EQ(existing + hardUris[3].line + "\r\n", read());
+
+  QImage blank(200, 200, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  const struct {
+    std::function<void()> put;
+    const char *message;
+  } cases[] = {
+      {[&blank] { QApplication::clipboard()->setImage(blank); },
+       "No QR code was found in the picture."},
+      {[] { QApplication::clipboard()->setText("text"); },
+       "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard first."},
+  };
+  for (const auto &c : cases) {
+    c.put();
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    pickImport(Qt::Key_I);
+    ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    EXPECT_EQ(c.message, boxes.text);
+  }
+}

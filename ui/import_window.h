@@ -1,0 +1,15 @@
+#pragma once
+// The "Import accounts" window: each account an import found and what OK will do with it.
+#include <cstddef>
+
+#include "pm/pm.h"
+#include "store/otpauth.h"
+
+constexpr ULONG importListId = 10;
+
+// "name: add", "name: refused: <reason>"...; an account without a name is called by its place.
+void importRow(const ImportItem &item, int index, char *row, size_t size);
+
+// Runs the window over the main window (window: its client). True when the user chose OK.
+bool runImportWindow(HWND window, const ImportList &list);
+MRESULT importWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
