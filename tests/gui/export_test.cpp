@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QImage>
 
 #include "commands/export_commands.h"
 #include "commands/unlock.h"
+#include "gui/support/file_dialog_support.h"
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
 #include "gui/support/password_support.h"
@@ -40,22 +40,6 @@ std::vector<std::string> codesIn(QWidget *window) {
   std::vector<std::string> texts;
   for (int i = 0; i < n; i++) texts.emplace_back(found[i].text, size_t(found[i].length));
   return texts;
-}
-
-// Types a path into the file dialog that is up and confirms it.
-void answerFileDialog(const std::string &path) {
-  press(Qt::Key_A, Qt::ControlModifier);
-  type(QString::fromStdString(path));
-  if (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);  // the completion
-  press(Qt::Key_Return);
-}
-
-bool fileDialogUp() {
-  for (QWidget *widget : QApplication::topLevelWidgets())
-    if (qobject_cast<QFileDialog *>(widget) != nullptr && widget->isVisible() &&
-        QApplication::activeWindow() == widget)
-      return true;
-  return false;
 }
 
 class ExportTest : public MainWindowTest {

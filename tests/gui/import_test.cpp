@@ -2,13 +2,14 @@
 // picture or a file, one account through the editor, several through the import window; the
 // entry file checked byte for byte and the imported accounts' codes against oathtool's.
 #include <QClipboard>
-#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
 #include <cstdio>
 
 #include "commands/import_commands.h"
+#include "gui/support/file_dialog_support.h"
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
 #include "gui/support/password_support.h"
@@ -325,4 +326,141 @@ TEST_F(ImportTest, QrCodeFromTheClipboardPicture) {
     ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
     EXPECT_EQ(c.message, boxes.text);
   }
+}
+
+namespace {
+// A migration payload as phone authenticators export it: accounts of secret bytes, name,
+// issuer, algorithm (1 SHA1, 2 SHA256, 3 SHA512), digits (1 six, 2 eight) and type (2 TOTP).
+struct MigrationAccount {
+  std::string secret, name, issuer;
+  int algorithm, digits, type;
+};
+std::string migrationUri(const std::vector<MigrationAccount> &accounts) {
+  auto field = [](int number, const std::string &bytes) {
+    return std::string(1, char(number << 3 | 2)) + char(bytes.size()) + bytes;
+  };
+  auto number = [](int tag, int value) { return std::string{char(tag << 3), char(value)}; };
+  std::string message;
+  for (const MigrationAccount &a : accounts)
+    message += field(1, field(1, a.secret) + field(2, a.name) + field(3, a.issuer) +
+                            number(4, a.algorithm) + number(5, a.digits) + number(6, a.type));
+  message += number(2, 1) + number(3, 1) + number(4, 0);
+  const QByteArray data = QByteArray(message.data(), qsizetype(message.size())).toBase64();
+  return "otpauth-migration://offline?data=" + data.toPercentEncoding().toStdString();
+}
+
+// A PNG of qrencode's for text; false when qrencode failed.
+bool qrPng(const std::string &text, const std::string &png, int pixels = 4) {
+  return run("qrencode -s " + std::to_string(pixels) + " -o '" + png + "' '" + text + "'") == "" &&
+         !QImage(QString::fromStdString(png)).isNull();
+}
+}  // namespace
+
+// A picture picked in the file dialog: one code opens the editor; a migration code with
+// several accounts, or a picture with two codes, lists every account; a file that is no
+// picture is said so.
+TEST_F(ImportTest, QrCodesFromAPictureFile) {
+  const std::string one = path("one.png"), two = path("two.jpg"), migration = path("phone.png");
+  ASSERT_TRUE(qrPng(hardUris[0].uri, one));
+  ASSERT_TRUE(qrPng(hardUris[1].uri, path("b.png")));
+  {  // two codes side by side, saved as JPEG
+    QImage left(QString::fromStdString(one)), right(QString::fromStdString(path("b.png")));
+    QImage both(left.width() + right.width() + 40, std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width() + 40, 0, right);
+    painter.end();
+    ASSERT_TRUE(both.save(QString::fromStdString(two), "JPEG", 90));
+  }
+  const std::vector<MigrationAccount> accounts = {
+      {"Hello!\xde\xad\xbe\xef", "alice@example.com", "Example", 1, 1, 2},
+      {"12345678901234567890", "bob", "Bank", 3, 2, 2},
+      {"abcdefghij", "counter", "", 1, 1, 1},
+  };
+  ASSERT_TRUE(qrPng(migrationUri(accounts), migration));
+  write("not-a-picture.png", "plain text\n");
+
+  load(existing);
+  whileWindowOpen(
+      editorTitle, [](HWND) { press(Qt::Key_Return); },
+      [&one] {
+        runWhile({{fileDialogUp, [&one] { answerFileDialog(one); }}},
+                 [] { pickImport(Qt::Key_F); });
+      });
+  EXPECT_EQ(existing + hardUris[0].line + "\r\n", read());
+
+  load(existing);
+  runWhile({{fileDialogUp, [&two] { answerFileDialog(two); }},
+            {whenUp(importTitle),
+             [] {
+               EXPECT_EQ((std::vector<std::string>{"ACME: Co:alice@example.com: add",
+                                                   "My Bank:John Smith: add"}),
+                         rowsOf(modalClient()));
+               press(Qt::Key_Escape);
+             }}},
+           [] { pickImport(Qt::Key_F); });
+  EXPECT_EQ(existing, read());
+
+  runWhile({{fileDialogUp, [&migration] { answerFileDialog(migration); }},
+            {whenUp(importTitle),
+             [] {
+               const std::vector<std::string> rows = rowsOf(modalClient());
+               ASSERT_EQ(3u, rows.size());
+               EXPECT_EQ("Example:alice@example.com: add", rows[0]);
+               EXPECT_EQ("Bank:bob: add", rows[1]);
+               EXPECT_EQ("counter: refused: ", rows[2].substr(0, 18)) << rows[2];
+               press(Qt::Key_Return);
+             }}},
+           [] { pickImport(Qt::Key_F); });
+  ASSERT_EQ(3, entryTable.count);
+  EXPECT_EQ(existing + "Example:alice@example.com:JBSWY3DPEHPK3PXP\r\n" +
+                "Bank:bob:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA512,8,30\r\n",
+            read());
+  for (uint32_t time : {59u, 2000000000u}) {
+    EXPECT_EQ(oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, time),
+              codeOf(entryTable.entries[1], time));
+    EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "SHA512", 8, 30, time),
+              codeOf(entryTable.entries[2], time));
+  }
+
+  BoxSeen boxes;
+  const std::string bad = path("not-a-picture.png");
+  runWhile({{fileDialogUp,
+             [&bad, &boxes] {
+               answerBoxes(QMessageBox::Ok, &boxes);
+               answerFileDialog(bad);
+             }}},
+           [] { pickImport(Qt::Key_F); });
+  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+  EXPECT_EQ("Cannot read " + bad + " as a PNG or JPEG picture.", boxes.text);
+}
+
+// Scan screen reads the code that another window shows on the screen. A screen needs a display
+// server: this runs under Xvfb (see tests/CMakeLists.txt), and is skipped without one.
+TEST_F(ImportTest, ScanScreenFindsACodeShownOnTheScreen) {
+  if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no screen to grab";
+  const std::string png = path("shown.png");
+  ASSERT_TRUE(qrPng(hardUris[1].uri, png, 5));
+  QLabel shown;
+  shown.setPixmap(QPixmap(QString::fromStdString(png)));
+  shown.setWindowTitle("a code on the screen");
+  shown.move(500, 40);
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  QTest::qWait(200);  // drawn by the display server, not only mapped
+  focusList();
+  load(existing);
+  BoxSeen boxes;  // none expected; says what went wrong if one shows
+  answerBoxes(QMessageBox::Ok, &boxes);
+  whileWindowOpen(
+      editorTitle,
+      [](HWND editor) {
+        EXPECT_EQ("My Bank:John Smith", field(editor, nameFieldId));
+        press(Qt::Key_Return);
+      },
+      [] { pickImport(Qt::Key_S); });
+  EXPECT_EQ(0, boxes.count) << boxes.text;
+  EXPECT_EQ(existing + hardUris[1].line + "\r\n", read());
 }
