@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
 # docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
-# editor); docs/password-window.png (File > Password..., both fields typed into); then on a
+# editor); docs/qr-window.png (File > Show QR code); docs/password-window.png (File > Password..., both fields typed into); then on a
 # file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
 # lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
 # where the kernel calls the clock unsynchronised).
@@ -23,7 +23,7 @@ if [ -z "${SHOTS_INSIDE_X:-}" ]; then
     cmake --build "$root/build" -j "$(nproc)" --target kavrin
     kavrin="$root/build/app/kavrin"
   fi
-  SHOTS_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$(realpath "$kavrin")"
+  SHOTS_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 800x600x24" bash "$0" "$(realpath "$kavrin")"
 fi
 
 kavrin="$1"
@@ -86,6 +86,16 @@ sleep 0.5
 import -window root -crop "$(crop_of "$editor" 0 0)" +repage "$root/docs/editor.png"
 xdotool key Escape
 echo "wrote docs/editor.png"
+
+# File > Show QR code on that account, by its mnemonics.
+xdotool key alt+f
+sleep 0.5
+xdotool key r
+qr="$(wait_window "QR code")"
+sleep 0.5
+import -window root -crop "$(crop_of "$qr" 0 0)" +repage "$root/docs/qr-window.png"
+xdotool key Escape
+echo "wrote docs/qr-window.png"
 
 # File > Password... by its mnemonics, with something typed into both fields; cancelled, so
 # the copy of the sample file stays as it was.

@@ -16,7 +16,7 @@ namespace {
 constexpr LONG quietModules = 4;    // the white border a reader needs on each side
 constexpr LONG largestModule = 8;   // pixels; more only makes the window bigger
 constexpr LONG smallestModule = 3;  // below this a phone's camera struggles
-constexpr LONG windowWidth = 400, windowHeight = 500;
+constexpr LONG windowWidth = 400, windowHeight = 460;
 constexpr LONG textRows = 2;  // the name and the warning
 
 void closeQr(HWND, USHORT) { modalDone = true; }
