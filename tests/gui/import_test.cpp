@@ -101,15 +101,7 @@ class ImportTest : public MainWindowTest {
 
   // The rows the import window shows.
   static std::vector<std::string> rowsOf(HWND window) {
-    std::vector<std::string> rows;
-    const HWND list = WinWindowFromID(window, importListId);
-    const int n = int(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-    for (int i = 0; i < n; i++) {
-      char text[256] = "";
-      WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(i), sizeof text), MPFROMP(text));
-      rows.push_back(text);
-    }
-    return rows;
+    return itemsOf(WinWindowFromID(window, importListId));
   }
 
   // The clipboard's text imported with File > Import > Paste URI; steps run in the window

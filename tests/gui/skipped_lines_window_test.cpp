@@ -38,15 +38,7 @@ QListWidget *rowsWidget(HWND client) {
 }
 
 std::vector<std::string> rowsOf(HWND client) {
-  std::vector<std::string> rows;
-  const HWND list = WinWindowFromID(client, skippedListId);
-  const int n = int(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-  for (int i = 0; i < n; i++) {
-    char text[200] = "";
-    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(i), sizeof text), MPFROMP(text));
-    rows.push_back(text);
-  }
-  return rows;
+  return itemsOf(WinWindowFromID(client, skippedListId));
 }
 
 class SkippedLinesWindowTest : public MainWindowTest {

@@ -28,17 +28,20 @@ inline bool allZero(const void *bytes, size_t length) {
   return true;
 }
 
-// The names in the main window's list, in order.
-inline std::vector<std::string> listItems() {
+// The rows of a list box, in order.
+inline std::vector<std::string> itemsOf(HWND list) {
   std::vector<std::string> items;
-  const int n = int(LONGFROMMR(WinSendMsg(listWindow, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+  const int n = int(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
   for (int i = 0; i < n; i++) {
-    char text[64] = "";
-    WinSendMsg(listWindow, LM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(i), sizeof text), MPFROMP(text));
+    char text[256] = "";
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(i), sizeof text), MPFROMP(text));
     items.push_back(text);
   }
   return items;
 }
+
+// The names in the main window's list, in order.
+inline std::vector<std::string> listItems() { return itemsOf(listWindow); }
 
 // The client of the modal window that is up: the parent of the control with the focus.
 inline HWND modalClient() { return WinQueryWindow(WinQueryFocus(HWND_DESKTOP), QW_PARENT); }
