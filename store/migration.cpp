@@ -178,6 +178,9 @@ UriRefusal readData(const char *text, size_t length, ImportList *list) {
     base64Text[n++] = char(c);
     textUsed = n;
   }
+  size_t characters = n;
+  while (characters > 0 && base64Text[characters - 1] == '=') characters--;
+  if (characters / 4 * 3 + characters % 4 * 3 / 4 > sizeof message) return migrationTooLarge;
   long bytes = base64Decode(base64Text, n, message, sizeof message);
   if (bytes < 0) return badMigrationData;
   messageUsed = size_t(bytes);
