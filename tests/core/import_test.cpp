@@ -2,7 +2,10 @@
 // plan (duplicates, the 100-entry limit, refusals), the lines appended all or none, sealed
 // under the key in force, and codes that agree with oathtool.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -193,6 +196,30 @@ TEST_F(ImportTest, FailedAppendLeavesTheFileUnchanged) {
   ASSERT_EQ(0, mkdir(path("totp.$$$").c_str(), 0700));
   EXPECT_EQ(tempFileInTheWay, appendImported(list));
   EXPECT_EQ("a:JBSWY3DP\n", read("totp.txt"));
+}
+
+// A file size limit that lets the first line in but not the second: one rewrite for all
+// lines fails as a whole, where a rewrite for each line would leave the first one in.
+TEST_F(ImportTest, AppendIsOneRewrite) {
+  const std::string before = "# c\r\n";
+  write("totp.txt", before);
+  addItem(accountOf("x", 1));
+  addItem(accountOf("y", 2));
+  char line[512];
+  ASSERT_EQ(ok, importedEntryLine(list.items[0].account, line, sizeof line));
+  const rlim_t limit = before.size() + strlen(line) + 2 + 4;
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit fileSize = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    _exit(appendImported(list) == writeFailed ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(before, read("totp.txt"));
+  EXPECT_FALSE(exists("totp.$$$"));
 }
 
 bool failingSource(uint8_t *, size_t) { return false; }
