@@ -13,8 +13,7 @@ ImportList direct;
 ImportList linked;
 
 std::string linkOf(const uint8_t *data, size_t size) {
-  static const char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string link = "otpauth-migration://offline?data=";
   for (size_t i = 0; i < size; i += 3) {
     size_t n = size - i < 3 ? size - i : 3;
@@ -47,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   } else {
     FUZZ_CHECK(linked.count == 1 && linked.more == 0);
-    FUZZ_CHECK(linked.items[0].refusal == (whole ? UriRefusal::noMigrationData
-                                                 : UriRefusal::badMigrationData));
+    FUZZ_CHECK(linked.items[0].refusal ==
+               (whole ? UriRefusal::noMigrationData : UriRefusal::badMigrationData));
   }
   fuzz::checkList(direct, size > 0 && (data[0] & 1));
   return 0;

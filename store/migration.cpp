@@ -84,10 +84,14 @@ bool readParameters(Reader r, Parameters *p) {
     uint64_t field;
     int wire;
     if (!readTag(&r, &field, &wire)) return false;
-    Reader *bytes = field == 1 ? &p->secret : field == 2 ? &p->name : field == 3 ? &p->issuer
-                                                                              : nullptr;
-    uint64_t *number = field == 4 ? &p->algorithm : field == 5 ? &p->digits
-                                                  : field == 6 ? &p->type : nullptr;
+    Reader *bytes = field == 1   ? &p->secret
+                    : field == 2 ? &p->name
+                    : field == 3 ? &p->issuer
+                                 : nullptr;
+    uint64_t *number = field == 4   ? &p->algorithm
+                       : field == 5 ? &p->digits
+                       : field == 6 ? &p->type
+                                    : nullptr;
     if (bytes != nullptr) {
       if (wire != lengthWire || !readBytes(&r, bytes)) return false;
     } else if (number != nullptr) {

@@ -19,8 +19,14 @@ struct Parameter {
   bool given;
 };
 
-enum ParameterIndex { secretParameter, issuerParameter, algorithmParameter, digitsParameter,
-                      periodParameter, parameterCount };
+enum ParameterIndex {
+  secretParameter,
+  issuerParameter,
+  algorithmParameter,
+  digitsParameter,
+  periodParameter,
+  parameterCount
+};
 
 const char *const parameterNames[parameterCount] = {"secret", "issuer", "algorithm", "digits",
                                                     "period"};

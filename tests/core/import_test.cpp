@@ -94,7 +94,7 @@ TEST_F(ImportTest, PlanStopsAtOneHundredEntries) {
   addItem(accountOf("a", 0xC0));
   addItem(accountOf("b", 0xC1));
   addItem(accountOf("c", 0xC2));
-  addItem(accountOf("d", 0xC0));                              // a duplicate beats the limit
+  addItem(accountOf("d", 0xC0));                             // a duplicate beats the limit
   addItem(accountOf("e", 0xC3), UriRefusal::secretTooLong);  // and so does a refusal
   addItem(accountOf("f", 5));
   planImport(&list, entryTable);
@@ -317,9 +317,9 @@ TEST_F(ImportTest, ImportedCodesAgreeWithOathtool) {
   ASSERT_EQ(8, fromMigration.digits);
   for (uint32_t time : {59u, 1111111109u, 2000000000u}) {
     SCOPED_TRACE(time);
-    EXPECT_EQ(oathtool("--totp=sha512 -b -d 8 -s 60 -N @" + std::to_string(time) +
-                       " GEZDGNBVGY3TQOJQ"),
-              codeOf(fromUri, time));
+    EXPECT_EQ(
+        oathtool("--totp=sha512 -b -d 8 -s 60 -N @" + std::to_string(time) + " GEZDGNBVGY3TQOJQ"),
+        codeOf(fromUri, time));
     EXPECT_EQ(oathtool("--totp=sha256 -d 8 -s 30 -N @" + std::to_string(time) + " " +
                        hexOf(fromMigration)),
               codeOf(fromMigration, time));

@@ -55,14 +55,12 @@ Bytes messageOf(const std::vector<Account> &accounts) {
 }
 
 Bytes base64Of(const Bytes &bytes) {
-  static const char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   Bytes out;
   for (size_t i = 0; i < bytes.size(); i += 3) {
     const size_t n = std::min<size_t>(3, bytes.size() - i);
     uint32_t group = 0;
-    for (size_t k = 0; k < 3; k++)
-      group = group << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
+    for (size_t k = 0; k < 3; k++) group = group << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
     for (size_t k = 0; k < 4; k++) out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
   }
   return out;
@@ -72,10 +70,14 @@ Bytes base64Of(const Bytes &bytes) {
 std::string linkOf(const Bytes &message) {
   std::string link = "otpauth-migration://offline?data=";
   for (char c : base64Of(message)) {
-    if (c == '+') link += "%2B";
-    else if (c == '/') link += "%2F";
-    else if (c == '=') link += "%3D";
-    else link += c;
+    if (c == '+')
+      link += "%2B";
+    else if (c == '/')
+      link += "%2F";
+    else if (c == '=')
+      link += "%3D";
+    else
+      link += c;
   }
   return link;
 }
@@ -97,9 +99,9 @@ TEST(Base64Decode, PaddingOptionalAndBlankReadsAsPlus) {
   const struct {
     const char *text;
     long bytes;
-  } cases[] = {{"", 0},         {"QQ==", 1},  {"QQ", 1},      {"QUI=", 2},   {"QUI", 2},
-               {"QUJD", 3},     {"Q", -1},    {"QQ=", -1},    {"Q===", -1},  {"QU=I", -1},
-               {"QU*I", -1},    {"QU-_", -1}, {"+/+/", 3},    {" /+/", 3},   {"QUJDRA", 4}};
+  } cases[] = {{"", 0},      {"QQ==", 1},  {"QQ", 1},   {"QUI=", 2},  {"QUI", 2},
+               {"QUJD", 3},  {"Q", -1},    {"QQ=", -1}, {"Q===", -1}, {"QU=I", -1},
+               {"QU*I", -1}, {"QU-_", -1}, {"+/+/", 3}, {" /+/", 3},  {"QUJDRA", 4}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.bytes, base64Decode(c.text, strlen(c.text), out, sizeof out));
@@ -115,17 +117,17 @@ TEST(ReadMigrationUri, EachAccountTakenOrRefusedOnItsOwn) {
   const Bytes s64(64, '\xA7');
   std::vector<Account> accounts = {
       {s1, "john@example.com", "ACME Co", 1, 1, 2},
-      {"\xff\xfe", "Bank:dave", "", 2, 2, 2},        // the name holds the issuer already
-      {"\x10\x20", "Bank:erin", "Bank", 3, 0, 0},    // it starts with "issuer:"; unspecified enums
-      {"\x11", "", "OnlyIssuer", 0, 1, 2},           // no name: the issuer alone
-      {s64, " #frank ", "", 1, 1, 2},                // cleaned like any name
-      {"\x12", "hotp", "x", 1, 1, 1},                // HOTP
-      {"\x13", "md5", "x", 4, 1, 2},                 // MD5
-      {"\x14", "seven", "x", 1, 3, 2},               // digits other than six or eight
-      {"\x15", "type", "x", 1, 1, 3},                // a type that does not exist
-      {"", "empty", "x", 1, 1, 2},                   // no secret
-      {Bytes(65, 'x'), "long", "x", 1, 1, 2},        // more than 64 bytes
-      {"\x16", "algorithm", "x", 5, 1, 2},           // an algorithm that does not exist
+      {"\xff\xfe", "Bank:dave", "", 2, 2, 2},      // the name holds the issuer already
+      {"\x10\x20", "Bank:erin", "Bank", 3, 0, 0},  // it starts with "issuer:"; unspecified enums
+      {"\x11", "", "OnlyIssuer", 0, 1, 2},         // no name: the issuer alone
+      {s64, " #frank ", "", 1, 1, 2},              // cleaned like any name
+      {"\x12", "hotp", "x", 1, 1, 1},              // HOTP
+      {"\x13", "md5", "x", 4, 1, 2},               // MD5
+      {"\x14", "seven", "x", 1, 3, 2},             // digits other than six or eight
+      {"\x15", "type", "x", 1, 1, 3},              // a type that does not exist
+      {"", "empty", "x", 1, 1, 2},                 // no secret
+      {Bytes(65, 'x'), "long", "x", 1, 1, 2},      // more than 64 bytes
+      {"\x16", "algorithm", "x", 5, 1, 2},         // an algorithm that does not exist
   };
   readLink(linkOf(messageOf(accounts)));
   ASSERT_EQ(int(accounts.size()), list.count);
@@ -172,13 +174,16 @@ TEST(ReadMigrationUri, WaysTheDataArrives) {
   auto replaced = [&](const std::string &plus, const std::string &slash, bool padding) {
     std::string out = "OTPAUTH-MIGRATION://offline?foo=1&data=";
     for (char c : b64) {
-      if (c == '+') out += plus;
-      else if (c == '/') out += slash;
-      else if (c != '=' || padding) out += c;
+      if (c == '+')
+        out += plus;
+      else if (c == '/')
+        out += slash;
+      else if (c != '=' || padding)
+        out += c;
     }
     return out;
   };
-  const std::string links[] = {linkOf(message),         replaced("+", "/", true),
+  const std::string links[] = {linkOf(message), replaced("+", "/", true),
                                replaced(" ", "%2f", false), replaced("%2b", "/", false),
                                replaced("+", "%2F", true)};
   for (const std::string &link : links) {
@@ -218,8 +223,7 @@ TEST(ReadMigrationUri, BrokenLinksAreOneRefusedItem) {
       {"length past the end", linkOf(lengthField(1, inner) + "\x0a\x7f"), badMigrationData},
       {"over-long varint", linkOf(lengthField(1, inner) + "\x10" + Bytes(10, '\x80') + "\x01"),
        badMigrationData},
-      {"tenth varint byte too large", linkOf("\x10" + Bytes(9, '\xff') + "\x02"),
-       badMigrationData},
+      {"tenth varint byte too large", linkOf("\x10" + Bytes(9, '\xff') + "\x02"), badMigrationData},
       {"start group", linkOf(lengthField(1, inner) + tag(9, 3)), badMigrationData},
       {"end group", linkOf(tag(9, 4)), badMigrationData},
       {"wire type 6", linkOf(tag(9, 6)), badMigrationData},
@@ -239,8 +243,8 @@ TEST(ReadMigrationUri, BrokenLinksAreOneRefusedItem) {
       {"data twice", linkOf(good) + "&data=AAAA", malformed},
       {"NUL byte", std::string("otpauth-migration://off\0line?data=AAAA", 38), malformed},
       {"message over 64 KiB", linkOf(tooLong), migrationTooLarge},
-      {"base64 text over its limit",
-       "otpauth-migration://offline?data=" + std::string(87388, 'A'), migrationTooLarge},
+      {"base64 text over its limit", "otpauth-migration://offline?data=" + std::string(87388, 'A'),
+       migrationTooLarge},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,19 +286,19 @@ TEST(ReadMigrationUri, BrokenMessageTakesBackWhatItAdded) {
 
 TEST(ReadImportText, LinesInOrderBlanksSkipped) {
   const Account a{"\x01\x02", "mig", "", 1, 1, 2};
-  const std::string text = "  \r\n otpauth://totp/one?secret=JBSWY3DP \r\n\n\t" +
-                           linkOf(messageOf({a, a})) + "\t\nnot a link\notpauth://hotp/x?secret=A"
-                           "\r\n" + "otpauth-migration://offline?data=***\r\n  \n" +
-                           "otpauth://totp/last?secret=KRUGS4ZA";
+  const std::string text =
+      "  \r\n otpauth://totp/one?secret=JBSWY3DP \r\n\n\t" + linkOf(messageOf({a, a})) +
+      "\t\nnot a link\notpauth://hotp/x?secret=A"
+      "\r\n" +
+      "otpauth-migration://offline?data=***\r\n  \n" + "otpauth://totp/last?secret=KRUGS4ZA";
   list.count = -5;
   list.more = 9;
   readImportText(text.data(), text.size(), &list);
   const struct {
     const char *name;
     UriRefusal why;
-  } expected[] = {{"one", none},          {"mig", none},         {"mig", none},
-                  {"", notALink},         {"", counterBased},    {"", badMigrationData},
-                  {"last", none}};
+  } expected[] = {{"one", none},      {"mig", none},          {"mig", none}, {"", notALink},
+                  {"", counterBased}, {"", badMigrationData}, {"last", none}};
   ASSERT_EQ(7, list.count);
   EXPECT_EQ(0, list.more);
   for (int i = 0; i < list.count; i++) {

@@ -41,8 +41,8 @@ const Taken takenCases[] = {
      "otpauth://totp/ACME%20Co:john%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=ACME%20Co&"
      "algorithm=SHA1&digits=6&period=30",
      "ACME Co:john@example.com", "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
-    {"encoded colon inside the issuer stays in it",
-     "otpauth://totp/A%3AB:carol?secret=JBSWY3DP", "A:B:carol", "JBSWY3DP", SHA1, 6, 30},
+    {"encoded colon inside the issuer stays in it", "otpauth://totp/A%3AB:carol?secret=JBSWY3DP",
+     "A:B:carol", "JBSWY3DP", SHA1, 6, 30},
     {"encoded colon and blank inside the issuer stay in it",
      "otpauth://totp/A%3A%20B:carol?secret=JBSWY3DP", "A: B:carol", "JBSWY3DP", SHA1, 6, 30},
     {"encoded colon inside the issuer goes with it when the parameter wins",
@@ -52,23 +52,22 @@ const Taken takenCases[] = {
     {"encoded colon in the account after the literal split",
      "otpauth://totp/Bank:a%3Ab?secret=JBSWY3DP", "Bank:a:b", "JBSWY3DP", SHA1, 6, 30},
     {"plus is a blank in a query value, %20 too",
-     "otpauth://totp/x?secret=JBSWY3DP&issuer=Big+Corp%20Ltd", "Big Corp Ltd:x", "JBSWY3DP",
-     SHA1, 6, 30},
+     "otpauth://totp/x?secret=JBSWY3DP&issuer=Big+Corp%20Ltd", "Big Corp Ltd:x", "JBSWY3DP", SHA1,
+     6, 30},
     {"plus stays a plus in the label", "otpauth://totp/a+b?secret=JBSWY3DP", "a+b", "JBSWY3DP",
      SHA1, 6, 30},
-    {"lower-case padded secret", "otpauth://totp/x?secret=jbswy3dpehpk3pxp====",
-     "x", "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
+    {"lower-case padded secret", "otpauth://totp/x?secret=jbswy3dpehpk3pxp====", "x",
+     "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
     {"secret with blanks, plus, dashes and encoded padding",
-     "otpauth://totp/x?secret=jbsw%20y3dp+ehpk-3pxp%3D%3d", "x", "JBSWY3DPEHPK3PXP", SHA1, 6,
-     30},
+     "otpauth://totp/x?secret=jbsw%20y3dp+ehpk-3pxp%3D%3d", "x", "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
     {"SHA512, 8 digits, 60 seconds",
      "otpauth://totp/x?secret=JBSWY3DP&algorithm=sha512&digits=8&period=60", "x", "JBSWY3DP",
      SHA512, 8, 60},
     {"SHA256, 7 digits, the period's limits and leading zeros",
      "otpauth://totp/x?secret=JBSWY3DP&algorithm=Sha256&digits=07&period=86400", "x", "JBSWY3DP",
      SHA256, 7, 86400},
-    {"period of one second", "otpauth://totp/x?secret=JBSWY3DP&period=0001", "x", "JBSWY3DP",
-     SHA1, 6, 1},
+    {"period of one second", "otpauth://totp/x?secret=JBSWY3DP&period=0001", "x", "JBSWY3DP", SHA1,
+     6, 1},
     {"issuer parameter wins over the label's prefix",
      "otpauth://totp/Old:eve?secret=JBSWY3DP&issuer=New", "New:eve", "JBSWY3DP", SHA1, 6, 30},
     {"issuer parameter alone", "otpauth://totp/eve?issuer=New&secret=JBSWY3DP", "New:eve",
@@ -84,8 +83,7 @@ const Taken takenCases[] = {
     {"blanks around the label parts", "otpauth://totp/%20Acme%20:%20%20bob%20?secret=JBSWY3DP",
      "Acme:bob", "JBSWY3DP", SHA1, 6, 30},
     {"empty label", "otpauth://totp/?secret=JBSWY3DP", "", "JBSWY3DP", SHA1, 6, 30},
-    {"empty issuer part", "otpauth://totp/:acct?secret=JBSWY3DP", "acct", "JBSWY3DP", SHA1, 6,
-     30},
+    {"empty issuer part", "otpauth://totp/:acct?secret=JBSWY3DP", "acct", "JBSWY3DP", SHA1, 6, 30},
     {"empty account part", "otpauth://totp/Iss:?secret=JBSWY3DP", "Iss", "JBSWY3DP", SHA1, 6, 30},
     {"control characters dropped", "otpauth://totp/a%07b%7F%0D%0A%00c?secret=JBSWY3DP", "abc",
      "JBSWY3DP", SHA1, 6, 30},
@@ -283,8 +281,8 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
 TEST(WriteOtpauthUri, TheLongestLinkFitsAndATooSmallBufferIsRefused) {
   std::vector<uint8_t> secret64(64, 0xA5);
   // Every byte of the name encoded, a colon that splits, and every option written.
-  const Entry worst = entryOf(std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), secret64,
-                              SHA512, 8, 86400);
+  const Entry worst =
+      entryOf(std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), secret64, SHA512, 8, 86400);
   char uri[otpauthUriSize];
   ASSERT_TRUE(writeOtpauthUri(worst, uri, sizeof uri));
   const size_t length = strlen(uri);

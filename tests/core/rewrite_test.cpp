@@ -194,7 +194,9 @@ TEST_F(RewriteTest, AppendAfterALastLineWithoutLineEnd) {
 // a file that is not there is created with them.
 TEST_F(RewriteTest, AppendLinesGoInOrderBeforeTheHiddenRest) {
   const char *const lines[] = {"b:JBSWY3DP", "", "c:KRUGS4ZA;SHA256,8,60"};
-  const std::string hidden = "\x1A" "hidden\n";
+  const std::string hidden =
+      "\x1A"
+      "hidden\n";
   write("totp.txt", "# c\na:JBSWY3DP\n" + hidden);
   EXPECT_EQ(ok, appendLines(lines, 3));
   EXPECT_EQ("# c\r\na:JBSWY3DP\r\nb:JBSWY3DP\r\n\r\nc:KRUGS4ZA;SHA256,8,60\r\n" + hidden,
