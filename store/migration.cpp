@@ -84,10 +84,14 @@ bool readParameters(Reader r, Parameters *p) {
     uint64_t field;
     int wire;
     if (!readTag(&r, &field, &wire)) return false;
-    Reader *bytes = field == 1 ? &p->secret : field == 2 ? &p->name : field == 3 ? &p->issuer
-                                                                              : nullptr;
-    uint64_t *number = field == 4 ? &p->algorithm : field == 5 ? &p->digits
-                                                  : field == 6 ? &p->type : nullptr;
+    Reader *bytes = field == 1   ? &p->secret
+                    : field == 2 ? &p->name
+                    : field == 3 ? &p->issuer
+                                 : nullptr;
+    uint64_t *number = field == 4   ? &p->algorithm
+                       : field == 5 ? &p->digits
+                       : field == 6 ? &p->type
+                                    : nullptr;
     if (bytes != nullptr) {
       if (wire != lengthWire || !readBytes(&r, bytes)) return false;
     } else if (number != nullptr) {
@@ -178,6 +182,9 @@ UriRefusal readData(const char *text, size_t length, ImportList *list) {
     base64Text[n++] = char(c);
     textUsed = n;
   }
+  size_t characters = n;
+  while (characters > 0 && base64Text[characters - 1] == '=') characters--;
+  if (characters / 4 * 3 + characters % 4 * 3 / 4 > sizeof message) return migrationTooLarge;
   long bytes = base64Decode(base64Text, n, message, sizeof message);
   if (bytes < 0) return badMigrationData;
   messageUsed = size_t(bytes);

@@ -19,8 +19,14 @@ struct Parameter {
   bool given;
 };
 
-enum ParameterIndex { secretParameter, issuerParameter, algorithmParameter, digitsParameter,
-                      periodParameter, parameterCount };
+enum ParameterIndex {
+  secretParameter,
+  issuerParameter,
+  algorithmParameter,
+  digitsParameter,
+  periodParameter,
+  parameterCount
+};
 
 const char *const parameterNames[parameterCount] = {"secret", "issuer", "algorithm", "digits",
                                                     "period"};
@@ -78,12 +84,13 @@ UriRefusal readSecret(TextCursor value, ImportedAccount *account) {
   return why;
 }
 
-// A short value into text; false when it does not fit.
+// A short value into text; false when it does not fit or holds a NUL (%00), which would end
+// the text early and let "6%00x" read as 6.
 bool readShortValue(TextCursor value, char *text, size_t size) {
   size_t n = 0;
   uint8_t c;
   while (nextByte(&value, &c)) {
-    if (n + 1 >= size) return false;
+    if (n + 1 >= size || c == 0) return false;
     text[n++] = char(c);
   }
   text[n] = '\0';

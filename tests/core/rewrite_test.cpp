@@ -190,6 +190,23 @@ TEST_F(RewriteTest, AppendAfterALastLineWithoutLineEnd) {
   EXPECT_EQ("# c\r\na:JBSWY3DP\r\nb:JBSWY3DP\r\n", read("totp.txt"));
 }
 
+// Several lines in one rewrite, in their order, before the hidden rest like a single one;
+// a file that is not there is created with them.
+TEST_F(RewriteTest, AppendLinesGoInOrderBeforeTheHiddenRest) {
+  const char *const lines[] = {"b:JBSWY3DP", "", "c:KRUGS4ZA;SHA256,8,60"};
+  const std::string hidden =
+      "\x1A"
+      "hidden\n";
+  write("totp.txt", "# c\na:JBSWY3DP\n" + hidden);
+  EXPECT_EQ(ok, appendLines(lines, 3));
+  EXPECT_EQ("# c\r\na:JBSWY3DP\r\nb:JBSWY3DP\r\n\r\nc:KRUGS4ZA;SHA256,8,60\r\n" + hidden,
+            read("totp.txt"));
+  unlink(path("totp.txt").c_str());
+  EXPECT_EQ(ok, appendLines(lines, 1));
+  EXPECT_EQ("b:JBSWY3DP\r\n", read("totp.txt"));
+  EXPECT_EQ(0600u, modeOf("totp.txt"));
+}
+
 TEST_F(RewriteTest, DeleteTheOnlyEntryKeepsTheComments) {
   const Entry &entry = loadAndGet("# one\nx:JBSWY3DP\n# two", 0);
   EXPECT_EQ(ok, rewriteLine(entry.lineNumber, entry.lineHash, 1, ""));

@@ -1,0 +1,79 @@
+#pragma once
+// The model check of the import targets: every account an import takes must come back whole
+// through the file and through its link. Its entry line, written to a real file and loaded by
+// the real loader, gives one entry with the same name, secret and options; the link of that
+// entry reads back to the same account.
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "store/load.h"
+#include "store/otpauth.h"
+#include "store/otpauth_read.h"
+#include "vault/master_key.h"
+
+namespace fuzz {
+
+inline bool cleanName(const char *name) {
+  size_t n = strnlen(name, maxNameLength + 1);
+  if (n > size_t(maxNameLength)) return false;
+  for (size_t i = 0; i < n; i++)
+    if (uint8_t(name[i]) < 0x20 || uint8_t(name[i]) == 0x7F) return false;
+  return n == 0 || (name[0] != ' ' && name[0] != '#' && name[n - 1] != ' ');
+}
+
+inline void checkSameAccount(const ImportedAccount &a, const char *name, const uint8_t *secret,
+                             int32_t secretLength, int32_t algorithm, int32_t digits,
+                             int32_t interval) {
+  FUZZ_CHECK(strcmp(a.name, name) == 0);
+  FUZZ_CHECK(a.secretLength == secretLength);
+  FUZZ_CHECK(memcmp(a.secret, secret, size_t(secretLength)) == 0);
+  FUZZ_CHECK(a.algorithm == algorithm && a.digits == digits && a.interval == interval);
+}
+
+inline void checkAccount(const ImportedAccount &a, bool sealed) {
+  FUZZ_CHECK(cleanName(a.name));
+  FUZZ_CHECK(a.secretLength >= 1 && a.secretLength <= 64);
+  FUZZ_CHECK(a.algorithm >= 0 && a.algorithm <= 2);
+  FUZZ_CHECK(a.digits >= 6 && a.digits <= 8);
+  FUZZ_CHECK(a.interval >= 1 && a.interval <= 86400);
+
+  keyState = {};
+  for (int i = 0; i < 32; i++) keyState.masterKey[i] = uint8_t(i * 5 + 3);
+  keyState.encryptionEnabled = sealed;
+  char line[512];
+  FUZZ_CHECK(importedEntryLine(a, line, sizeof line) == RewriteResult::ok);
+  writeFile(useEntryFile("totp.txt"), std::string(line) + "\r\n");
+  loadEntries();
+  FUZZ_CHECK(entryTable.count == 1);
+  FUZZ_CHECK(statusText[0] == '\0');
+  const Entry &e = entryTable.entries[0];
+  checkSameAccount(a, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+
+  char uri[otpauthUriSize];
+  FUZZ_CHECK(writeOtpauthUri(e, uri, sizeof uri));
+  ImportedAccount back;
+  FUZZ_CHECK(readOtpauthUri(uri, strlen(uri), &back) == UriRefusal::none);
+  checkSameAccount(back, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+}
+
+// The list's own invariants, and the model check for the first few accounts taken (each costs
+// a file write and a load).
+inline void checkList(const ImportList &list, bool sealed) {
+  FUZZ_CHECK(list.count >= 0 && list.count <= maxImportCount);
+  FUZZ_CHECK(list.more >= 0);
+  FUZZ_CHECK(list.more == 0 || list.count == maxImportCount);
+  int checked = 0;
+  for (int i = 0; i < list.count; i++) {
+    const ImportItem &item = list.items[i];
+    FUZZ_CHECK(int(item.refusal) >= 0 && int(item.refusal) <= int(UriRefusal::migrationTooLarge));
+    FUZZ_CHECK(uriRefusalText(item.refusal)[0] != '\0' || item.refusal == UriRefusal::none);
+    if (item.refusal != UriRefusal::none) {
+      FUZZ_CHECK(item.account.secretLength == 0);
+    } else if (checked++ < 8) {
+      checkAccount(item.account, sealed);
+    }
+  }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,295 @@
+// Reading otpauth:// links and writing an entry's link: the hard cases of the key URI format,
+// every refusal, and the round trip entry -> link -> account.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "store/otpauth.h"
+#include "store/otpauth_read.h"
+
+using enum UriRefusal;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const char *base32) {
+  uint8_t bytes[64];
+  int n = base32Decode(base32, bytes, sizeof bytes);
+  return std::vector<uint8_t>(bytes, bytes + (n > 0 ? n : 0));
+}
+
+std::vector<uint8_t> secretOf(const ImportedAccount &account) {
+  return std::vector<uint8_t>(account.secret, account.secret + account.secretLength);
+}
+
+struct Taken {
+  const char *what;
+  std::string uri;
+  std::string name;
+  const char *secret;  // base32
+  int algorithm, digits, interval;
+};
+
+const std::string a46(46, 'a');
+const std::string a47(47, 'a');
+
+const Taken takenCases[] = {
+    {"issuer in label and parameter",
+     "otpauth://totp/ACME%20Co:john%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=ACME%20Co&"
+     "algorithm=SHA1&digits=6&period=30",
+     "ACME Co:john@example.com", "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
+    {"encoded colon inside the issuer stays in it", "otpauth://totp/A%3AB:carol?secret=JBSWY3DP",
+     "A:B:carol", "JBSWY3DP", SHA1, 6, 30},
+    {"encoded colon and blank inside the issuer stay in it",
+     "otpauth://totp/A%3A%20B:carol?secret=JBSWY3DP", "A: B:carol", "JBSWY3DP", SHA1, 6, 30},
+    {"encoded colon inside the issuer goes with it when the parameter wins",
+     "otpauth://totp/A%3AB:carol?secret=JBSWY3DP&issuer=X", "X:carol", "JBSWY3DP", SHA1, 6, 30},
+    {"encoded colon splits when there is no literal one",
+     "otpauth://totp/Bank%3adave?secret=JBSWY3DP", "Bank:dave", "JBSWY3DP", SHA1, 6, 30},
+    {"encoded colon in the account after the literal split",
+     "otpauth://totp/Bank:a%3Ab?secret=JBSWY3DP", "Bank:a:b", "JBSWY3DP", SHA1, 6, 30},
+    {"plus is a blank in a query value, %20 too",
+     "otpauth://totp/x?secret=JBSWY3DP&issuer=Big+Corp%20Ltd", "Big Corp Ltd:x", "JBSWY3DP", SHA1,
+     6, 30},
+    {"plus stays a plus in the label", "otpauth://totp/a+b?secret=JBSWY3DP", "a+b", "JBSWY3DP",
+     SHA1, 6, 30},
+    {"lower-case padded secret", "otpauth://totp/x?secret=jbswy3dpehpk3pxp====", "x",
+     "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
+    {"secret with blanks, plus, dashes and encoded padding",
+     "otpauth://totp/x?secret=jbsw%20y3dp+ehpk-3pxp%3D%3d", "x", "JBSWY3DPEHPK3PXP", SHA1, 6, 30},
+    {"SHA512, 8 digits, 60 seconds",
+     "otpauth://totp/x?secret=JBSWY3DP&algorithm=sha512&digits=8&period=60", "x", "JBSWY3DP",
+     SHA512, 8, 60},
+    {"SHA256, 7 digits, the period's limits and leading zeros",
+     "otpauth://totp/x?secret=JBSWY3DP&algorithm=Sha256&digits=07&period=86400", "x", "JBSWY3DP",
+     SHA256, 7, 86400},
+    {"period of one second", "otpauth://totp/x?secret=JBSWY3DP&period=0001", "x", "JBSWY3DP", SHA1,
+     6, 1},
+    {"issuer parameter wins over the label's prefix",
+     "otpauth://totp/Old:eve?secret=JBSWY3DP&issuer=New", "New:eve", "JBSWY3DP", SHA1, 6, 30},
+    {"issuer parameter alone", "otpauth://totp/eve?issuer=New&secret=JBSWY3DP", "New:eve",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"parameters without = count as empty",
+     "otpauth://totp/Old:x?secret=JBSWY3DP&issuer&digits&period&algorithm", "Old:x", "JBSWY3DP",
+     SHA1, 6, 30},
+    {"unknown parameters ignored",
+     "otpauth://totp/x?image=http%3A%2F%2Fa&secret=JBSWY3DP&counter=7&foo", "x", "JBSWY3DP", SHA1,
+     6, 30},
+    {"scheme and type in any case", "OTPAUTH://ToTp/x?SECRET=JBSWY3DP", "x", "JBSWY3DP", SHA1, 6,
+     30},
+    {"blanks around the label parts", "otpauth://totp/%20Acme%20:%20%20bob%20?secret=JBSWY3DP",
+     "Acme:bob", "JBSWY3DP", SHA1, 6, 30},
+    {"empty label", "otpauth://totp/?secret=JBSWY3DP", "", "JBSWY3DP", SHA1, 6, 30},
+    {"empty issuer part", "otpauth://totp/:acct?secret=JBSWY3DP", "acct", "JBSWY3DP", SHA1, 6, 30},
+    {"empty account part", "otpauth://totp/Iss:?secret=JBSWY3DP", "Iss", "JBSWY3DP", SHA1, 6, 30},
+    {"control characters dropped", "otpauth://totp/a%07b%7F%0D%0A%00c?secret=JBSWY3DP", "abc",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"leading # and blanks dropped", "otpauth://totp/%23%20%23hash%23?secret=JBSWY3DP", "hash#",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"cut before a two-byte character that would be split",
+     "otpauth://totp/" + a46 + "%C3%A9z?secret=JBSWY3DP", a46, "JBSWY3DP", SHA1, 6, 30},
+    {"cut before a four-byte character that would be split",
+     "otpauth://totp/" + std::string(44, 'a') + "%F0%9F%98%80?secret=JBSWY3DP",
+     std::string(44, 'a'), "JBSWY3DP", SHA1, 6, 30},
+    {"a character that ends at the cut is kept",
+     "otpauth://totp/" + std::string(45, 'a') + "%C3%A9z?secret=JBSWY3DP",
+     std::string(45, 'a') + "\xC3\xA9", "JBSWY3DP", SHA1, 6, 30},
+    {"cut to 47 bytes, then trailing blanks removed",
+     "otpauth://totp/" + std::string(44, 'a') + "%20%20%20%20bbb?secret=JBSWY3DP",
+     std::string(44, 'a'), "JBSWY3DP", SHA1, 6, 30},
+    {"long name cut", "otpauth://totp/" + a47 + "bbbb?secret=JBSWY3DP", a47, "JBSWY3DP", SHA1, 6,
+     30},
+    {"64-byte secret", "otpauth://totp/x?secret=" + std::string(103, 'A'), "x",
+     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+     "AAAAAAAAAA",
+     SHA1, 6, 30},
+};
+
+TEST(ReadOtpauthUri, HardCasesAreTaken) {
+  for (const Taken &c : takenCases) {
+    SCOPED_TRACE(c.what);
+    ImportedAccount account;
+    memset(&account, 0x5A, sizeof account);
+    ASSERT_EQ(none, readOtpauthUri(c.uri.data(), c.uri.size(), &account));
+    EXPECT_EQ(c.name, account.name);
+    EXPECT_EQ(bytesOf(c.secret), secretOf(account));
+    EXPECT_EQ(c.algorithm, account.algorithm);
+    EXPECT_EQ(c.digits, account.digits);
+    EXPECT_EQ(c.interval, account.interval);
+  }
+}
+
+struct Refused {
+  std::string uri;
+  UriRefusal why;
+};
+
+const Refused refusedCases[] = {
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1", counterBased},
+    {"otpauth://HOTP/x?secret=JBSWY3DP", counterBased},
+    {"otpauth://steam/x?secret=JBSWY3DP", steamType},
+    {"otpauth://motp/x?secret=JBSWY3DP", unknownType},
+    {"otpauth:///x?secret=JBSWY3DP", unknownType},
+    {"otpauth://totp/x", noSecret},
+    {"otpauth://totp/x?issuer=a", noSecret},
+    {"otpauth://totp/x?secret=", noSecret},
+    {"otpauth://totp/x?secret", noSecret},
+    {"otpauth://totp/x?secret=%3D%3D+-", noSecret},
+    {"otpauth://totp/x?secret=JBSWY3D1", secretNotBase32},
+    {"otpauth://totp/x?secret=JBSW%00Y3DP", secretNotBase32},
+    {"otpauth://totp/x?secret=JBSWY3DP%0A", secretNotBase32},
+    {"otpauth://totp/x?secret=A", secretTooShort},
+    {"otpauth://totp/x?secret=" + std::string(104, 'A'), secretTooLong},
+    {"otpauth://totp/x?secret=" + std::string(5000, 'A'), secretTooLong},
+    {"otpauth://totp/x?secret=JBSWY3DP&algorithm=MD5", badAlgorithm},
+    {"otpauth://totp/x?secret=JBSWY3DP&algorithm=SHA-1", badAlgorithm},
+    {"otpauth://totp/x?secret=JBSWY3DP&algorithm=SHA1%00", badAlgorithm},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=5", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=9", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=%2B6", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=6a", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=6%00", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=30%009", badPeriod},
+    {"otpauth://totp/x?secret=JBSWY3DP&digits=99999999999999999999", badDigits},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=0", badPeriod},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=86401", badPeriod},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=-30", badPeriod},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=3+0", badPeriod},
+    {"otpauth://totp/x?secret=JBSWY3DP&period=30s", badPeriod},
+    {"http://totp/x?secret=JBSWY3DP", notALink},
+    {"otpauth:/totp/x?secret=JBSWY3DP", notALink},
+    {"", notALink},
+    {"otpauth://totp?secret=JBSWY3DP", malformed},
+    {"otpauth://totp", malformed},
+    {"otpauth://totp?x=/y&secret=JBSWY3DP", malformed},
+    {std::string("otpauth://totp/a\0b?secret=JBSWY3DP", 34), malformed},
+    {"otpauth://totp/x?secret=JBSWY3DP&secret=KRUGS4ZA", malformed},
+    {"otpauth://totp/x?secret=JBSWY3DP&Digits=6&digits=8", malformed},
+    {"otpauth://totp/x%2?secret=JBSWY3DP", badEscape},
+    {"otpauth://totp/x?secret=JBSWY3DP&issuer=%G0", badEscape},
+    {"otpauth://totp/x?secret=JBSWY3DP&issuer=a%", badEscape},
+    {"otpauth://totp/x?secret=JBSWY3DP&foo=%zz", badEscape},
+};
+
+TEST(ReadOtpauthUri, EveryRefusal) {
+  for (const Refused &c : refusedCases) {
+    SCOPED_TRACE(c.uri.substr(0, 80));
+    ImportedAccount account;
+    EXPECT_EQ(c.why, readOtpauthUri(c.uri.data(), c.uri.size(), &account));
+    EXPECT_EQ(0, account.secretLength);  // nothing of a refused secret is kept
+  }
+}
+
+TEST(UriRefusalText, EveryReasonHasItsOwnText) {
+  std::vector<std::string> seen;
+  for (int why = int(notALink); why <= int(migrationTooLarge); why++) {
+    std::string text = uriRefusalText(UriRefusal(why));
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(text.empty());
+    // Shown after "refused: ": a lower-case start, save for an abbreviation.
+    EXPECT_TRUE(islower(text[0]) || text.compare(0, 4, "HOTP") == 0);
+    EXPECT_NE('.', text.back());
+    for (const std::string &other : seen) EXPECT_NE(other, text);
+    seen.push_back(text);
+  }
+  EXPECT_STREQ("", uriRefusalText(none));
+}
+
+// --- the link of an entry
+
+Entry entryOf(const std::string &name, const std::vector<uint8_t> &secret, int algorithm = SHA1,
+              int digits = 6, int interval = 30) {
+  Entry entry{};
+  snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
+  memcpy(entry.secret, secret.data(), secret.size());
+  entry.secretLength = int32_t(secret.size());
+  entry.algorithm = algorithm;
+  entry.digits = digits;
+  entry.interval = interval;
+  return entry;
+}
+
+std::string uriOf(const Entry &entry) {
+  char uri[otpauthUriSize];
+  EXPECT_TRUE(writeOtpauthUri(entry, uri, sizeof uri));
+  return uri;
+}
+
+TEST(WriteOtpauthUri, IssuerParameterAndOnlyOptionsThatDiffer) {
+  EXPECT_EQ("otpauth://totp/plain?secret=JBSWY3DP", uriOf(entryOf("plain", bytesOf("JBSWY3DP"))));
+  EXPECT_EQ("otpauth://totp/ACME%20Co:john%40example.com?secret=JBSWY3DP&issuer=ACME%20Co",
+            uriOf(entryOf("ACME Co:john@example.com", bytesOf("JBSWY3DP"))));
+  EXPECT_EQ("otpauth://totp/x?secret=JBSWY3DP&algorithm=SHA512&digits=8&period=60",
+            uriOf(entryOf("x", bytesOf("JBSWY3DP"), SHA512, 8, 60)));
+  EXPECT_EQ("otpauth://totp/x?secret=JBSWY3DP&period=45",
+            uriOf(entryOf("x", bytesOf("JBSWY3DP"), SHA1, 6, 45)));
+  // A colon that cannot split (a blank beside it would be trimmed away) is encoded, after a
+  // literal one that leaves the issuer empty.
+  EXPECT_EQ("otpauth://totp/:a%20%3A%20b?secret=JBSWY3DP",
+            uriOf(entryOf("a : b", bytesOf("JBSWY3DP"))));
+}
+
+TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
+  std::vector<uint8_t> secret64(64);
+  for (size_t i = 0; i < secret64.size(); i++) secret64[i] = uint8_t(i * 37 + 1);
+  const std::string names[] = {
+      "",
+      "plain",
+      "Acme:bob",
+      "x:y:z",
+      "a : b",
+      "a :b",
+      "a: b",
+      ":lead",
+      "trail:",
+      ":",
+      "::",
+      "a%3Ab",
+      "Bank%3Adave",
+      "50% off & more?#=+/;,",
+      "caf\xC3\xA9:\xE2\x82\xAC",
+      "\xFF\xFE latin-1 \xE9",
+      "a#b",
+      std::string(47, 'n'),
+      std::string(23, '\xE9') + ":" + std::string(23, '\xE9'),
+  };
+  const struct {
+    std::vector<uint8_t> secret;
+    int algorithm, digits, interval;
+  } values[] = {{{0x42}, SHA1, 6, 30},
+                {bytesOf("JBSWY3DPEHPK3PXP"), SHA256, 7, 1},
+                {secret64, SHA512, 8, 86400}};
+  for (const std::string &name : names) {
+    for (const auto &v : values) {
+      const Entry entry = entryOf(name, v.secret, v.algorithm, v.digits, v.interval);
+      const std::string uri = uriOf(entry);
+      SCOPED_TRACE(uri);
+      ImportedAccount account;
+      ASSERT_EQ(none, readOtpauthUri(uri.data(), uri.size(), &account));
+      EXPECT_EQ(name, account.name);
+      EXPECT_EQ(v.secret, secretOf(account));
+      EXPECT_EQ(v.algorithm, account.algorithm);
+      EXPECT_EQ(v.digits, account.digits);
+      EXPECT_EQ(v.interval, account.interval);
+    }
+  }
+}
+
+TEST(WriteOtpauthUri, TheLongestLinkFitsAndATooSmallBufferIsRefused) {
+  std::vector<uint8_t> secret64(64, 0xA5);
+  // Every byte of the name encoded, a colon that splits, and every option written.
+  const Entry worst =
+      entryOf(std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), secret64, SHA512, 8, 86400);
+  char uri[otpauthUriSize];
+  ASSERT_TRUE(writeOtpauthUri(worst, uri, sizeof uri));
+  const size_t length = strlen(uri);
+  EXPECT_TRUE(writeOtpauthUri(worst, uri, length + 1));
+  EXPECT_FALSE(writeOtpauthUri(worst, uri, length));
+  EXPECT_EQ(std::string(length, '\0'), std::string(uri, length));  // no part of a secret left
+  EXPECT_FALSE(writeOtpauthUri(worst, uri, 0));
+}
+
+}  // namespace
