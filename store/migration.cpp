@@ -121,7 +121,9 @@ void readName(const Parameters &p, char name[maxNameLength + 1]) {
   buildImportedName(issuer, rawText(p.name), name);
 }
 
+// The name first: a refused account is still shown by it.
 UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
+  readName(p, account->name);
   if (p.type == 1) return counterBased;
   if (p.type != 0 && p.type != 2) return unknownType;  // 0: unspecified, read as TOTP
   const int algorithms[] = {SHA1, SHA1, SHA256, SHA512};
@@ -135,7 +137,6 @@ UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
   account->algorithm = algorithms[p.algorithm];
   account->digits = p.digits == 2 ? 8 : 6;
   account->interval = 30;
-  readName(p, account->name);
   return none;
 }
 
@@ -212,7 +213,7 @@ bool readMigrationMessage(const uint8_t *bytes, size_t length, ImportList *list)
       whole = false;
     } else if (ImportItem *item = addImportItem(list)) {
       item->refusal = takeParameters(p, &item->account);
-      if (item->refusal != none) wipeBytes(&item->account, sizeof item->account);
+      if (item->refusal != none) forgetSecret(&item->account);
     }
   }
   if (!whole) {

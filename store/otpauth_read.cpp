@@ -158,6 +158,14 @@ void splitLabel(const char *label, const char *end, TextCursor *issuer, TextCurs
 }
 }  // namespace
 
+void forgetSecret(ImportedAccount *account) {
+  wipeBytes(account->secret, sizeof account->secret);
+  account->secretLength = 0;
+  account->algorithm = 0;
+  account->digits = 0;
+  account->interval = 0;
+}
+
 UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account) {
   const char *end = text + length;
   *account = ImportedAccount{};
@@ -168,14 +176,20 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   const char *slash = find(type, question, '/');
   if (slash == question) return malformed;  // no label
   UriRefusal why = typeRefusal(type, slash);
-  if (why != none) return why;
-  if (!escapesValid(slash + 1, end)) return badEscape;
+  if (!escapesValid(slash + 1, end)) return why != none ? why : badEscape;
   Parameter parameters[parameterCount] = {};
   const char *query = question < end ? question + 1 : end;
-  if (!readQuery(query, end, parameters)) return malformed;
+  if (!readQuery(query, end, parameters)) return why != none ? why : malformed;
 
-  if (!parameters[secretParameter].given) return noSecret;
-  why = readSecret(parameters[secretParameter].value, account);
+  // The name first: a refused account is still shown by it.
+  TextCursor issuer, name;
+  splitLabel(slash + 1, question, &issuer, &name);
+  const Parameter &issuerValue = parameters[issuerParameter];
+  if (issuerValue.given && holdsText(issuerValue.value)) issuer = issuerValue.value;
+  buildImportedName(issuer, name, account->name);
+
+  if (why == none && !parameters[secretParameter].given) why = noSecret;
+  if (why == none) why = readSecret(parameters[secretParameter].value, account);
   account->algorithm = SHA1;
   account->digits = 6;
   account->interval = 30;
@@ -185,14 +199,6 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
     why = badDigits;
   if (why == none && !readNumber(parameters[periodParameter], 1, 86400, &account->interval))
     why = badPeriod;
-  if (why != none) {
-    wipeBytes(account, sizeof *account);
-    return why;
-  }
-  TextCursor issuer, name;
-  splitLabel(slash + 1, question, &issuer, &name);
-  const Parameter &issuerValue = parameters[issuerParameter];
-  if (issuerValue.given && holdsText(issuerValue.value)) issuer = issuerValue.value;
-  buildImportedName(issuer, name, account->name);
-  return none;
+  if (why != none) forgetSecret(account);
+  return why;
 }

@@ -8,9 +8,13 @@
 // A migration message is cut off at 64 KiB: far more than 200 accounts need.
 constexpr size_t migrationMessageMax = 65536;
 
-// One otpauth:// URI (the whole of text, no line end); the account is filled only when the
-// result is none.
+// One otpauth:// URI (the whole of text, no line end); the account is filled whole only when
+// the result is none. A refused account keeps its name where the link was whole enough to give
+// one, so that the user can tell which it was; its secret is gone.
 UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account);
+
+// Wipes the secret and options of a refused account, keeping its name.
+void forgetSecret(ImportedAccount *account);
 
 // One otpauth-migration:// URI: each account of its message becomes an item of list, taken or
 // refused on its own. When the link or its message is broken the list gets one refused item

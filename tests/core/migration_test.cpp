@@ -297,8 +297,8 @@ TEST(ReadImportText, LinesInOrderBlanksSkipped) {
   const struct {
     const char *name;
     UriRefusal why;
-  } expected[] = {{"one", none},      {"mig", none},          {"mig", none}, {"", notALink},
-                  {"", counterBased}, {"", badMigrationData}, {"last", none}};
+  } expected[] = {{"one", none},       {"mig", none},          {"mig", none}, {"", notALink},
+                  {"x", counterBased}, {"", badMigrationData}, {"last", none}};
   ASSERT_EQ(7, list.count);
   EXPECT_EQ(0, list.more);
   for (int i = 0; i < list.count; i++) {

@@ -180,6 +180,29 @@ TEST(ReadOtpauthUri, EveryRefusal) {
     ImportedAccount account;
     EXPECT_EQ(c.why, readOtpauthUri(c.uri.data(), c.uri.size(), &account));
     EXPECT_EQ(0, account.secretLength);  // nothing of a refused secret is kept
+    EXPECT_EQ(std::string(sizeof account.secret, '\0'),
+              std::string(reinterpret_cast<const char *>(account.secret), sizeof account.secret));
+  }
+}
+
+// A refused account whose link gives a label keeps its name, so the import window can say
+// which account it was.
+TEST(ReadOtpauthUri, ARefusedAccountKeepsItsName) {
+  const struct {
+    std::string uri;
+    UriRefusal why;
+    const char *name;
+  } cases[] = {
+      {"otpauth://hotp/Bank:ann?secret=JBSWY3DP&counter=1", counterBased, "Bank:ann"},
+      {"otpauth://totp/Shop:bo%20b?secret=JBSWY3DP&digits=9&issuer=Store", badDigits, "Store:bo b"},
+      {"otpauth://totp/Mail?secret=JBSWY3D1", secretNotBase32, "Mail"},
+      {"otpauth://totp/x%2?secret=JBSWY3DP", badEscape, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.uri);
+    ImportedAccount account;
+    EXPECT_EQ(c.why, readOtpauthUri(c.uri.data(), c.uri.size(), &account));
+    EXPECT_STREQ(c.name, account.name);
   }
 }
 
