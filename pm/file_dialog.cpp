@@ -74,7 +74,8 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG *dialog) {
   QApplication::setActiveWindow(&box);
   const bool chosen = box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty();
   // The owner's window active again, as after a message box.
-  if (ownerWindow != nullptr && ownerWindow->isVisible()) QApplication::setActiveWindow(ownerWindow);
+  if (ownerWindow != nullptr && ownerWindow->isVisible())
+    QApplication::setActiveWindow(ownerWindow);
 
   if (chosen) {
     const QByteArray path = bytesOf(box.selectedFiles().first());
