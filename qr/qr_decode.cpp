@@ -74,7 +74,7 @@ void sortInReadingOrder(std::vector<Found> *found) {
                    [](const Found &a, const Found &b) { return a.box.top < b.box.top; });
   for (auto row = found->begin(); row != found->end();) {
     const Box &first = row->box;
-    auto end = std::find_if(row, found->end(), [&](const Found &f) {
+    auto end = std::find_if(row + 1, found->end(), [&](const Found &f) {
       return (f.box.top + f.box.bottom) / 2 > first.bottom;
     });
     std::stable_sort(row, end,

@@ -5,6 +5,11 @@
 #include "gui/support/gui_test_main.h"
 #include "gui/support/qr_pictures.h"
 
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include <QClipboard>
 #include <QFile>
 #include <QPainter>
@@ -193,6 +198,18 @@ TEST_F(QrImagesTest, FilesThatAreNoPictureAreRefusedAndLeaveAnEmptyImage) {
   EXPECT_FALSE(pmLoadImageFile(nullptr, &image));
 }
 
+// A screenshot of an 8K screen: more than the toolkit reads by default, less than the cap.
+TEST_F(QrImagesTest, APictureAsBigAsAnEightKScreenLoads) {
+  QImage big(7680, 4320, QImage::Format_Grayscale8);
+  big.fill(255);
+  ASSERT_TRUE(big.save(path("big.png"), "PNG", 0));
+  big = QImage();
+  ASSERT_TRUE(pmLoadImageFile(QFile::encodeName(path("big.png")).constData(), &image));
+  EXPECT_EQ(image.cx, 7680);
+  EXPECT_EQ(image.cy, 4320);
+  EXPECT_EQ(image.bits[7680L * 4320 - 1], 255);
+}
+
 TEST_F(QrImagesTest, TheClipboardsPictureReadsAndTextIsNoPicture) {
   QClipboard *clipboard = QApplication::clipboard();
   const QImage code = encoded(hardUris[2], 3);
@@ -207,6 +224,36 @@ TEST_F(QrImagesTest, TheClipboardsPictureReadsAndTextIsNoPicture) {
   image = PMGREYIMAGE{1, 1, nullptr};
   EXPECT_FALSE(pmQueryClipboardImage(1, &image));
   EXPECT_EQ(image.bits, nullptr);
+}
+
+// A code that names a character set other than UTF-8 (an ECI, here Windows-1252): its text in
+// UTF-8, and room for every byte becoming three ("€").
+TEST(QrDecodeTest, ACodeThatNamesItsCharacterSetGivesUtf8) {
+  struct Case {
+    std::string utf8;
+    ZXing::CharacterSet set;
+  };
+  std::string euros;
+  for (int i = 0; i < 2900; i++) euros += "€";
+  const Case cases[] = {
+      {"Grüße aus Zürich, 5 €", ZXing::CharacterSet::Cp1252},
+      {euros, ZXing::CharacterSet::Cp1252},
+      {"Ελληνικά", ZXing::CharacterSet::ISO8859_7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.utf8.substr(0, 30));
+    const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                      .setEncoding(c.set)
+                                      .setEccLevel(1)
+                                      .setMargin(0)
+                                      .encode(c.utf8, 0, 0);
+    static QrMatrix matrix;
+    matrix.size = bits.width();
+    ASSERT_LE(matrix.size, maxQrModules);
+    for (int y = 0; y < matrix.size; y++)
+      for (int x = 0; x < matrix.size; x++) matrix.dark[y * matrix.size + x] = bits.get(x, y);
+    EXPECT_EQ(gui::readCodes(gui::drawCode(matrix, 3)), Texts{c.utf8});
+  }
 }
 
 // ---- encodeQrCode ----------------------------------------------------------------------
