@@ -198,16 +198,16 @@ TEST_F(QrImagesTest, FilesThatAreNoPictureAreRefusedAndLeaveAnEmptyImage) {
   EXPECT_FALSE(pmLoadImageFile(nullptr, &image));
 }
 
-// A screenshot of an 8K screen: more than the toolkit reads by default, less than the cap.
-TEST_F(QrImagesTest, APictureAsBigAsAnEightKScreenLoads) {
-  QImage big(7680, 4320, QImage::Format_Grayscale8);
-  big.fill(255);
-  ASSERT_TRUE(big.save(path("big.png"), "PNG", 0));
-  big = QImage();
-  ASSERT_TRUE(pmLoadImageFile(QFile::encodeName(path("big.png")).constData(), &image));
-  EXPECT_EQ(image.cx, 7680);
-  EXPECT_EQ(image.cy, 4320);
-  EXPECT_EQ(image.bits[7680L * 4320 - 1], 255);
+// A 48-megapixel phone photo: more than the toolkit reads by default, less than the cap.
+TEST_F(QrImagesTest, APhonePhotoOf48MegapixelsLoads) {
+  QImage photo(8000, 6000, QImage::Format_Grayscale8);
+  photo.fill(255);
+  ASSERT_TRUE(photo.save(path("photo.jpg"), "JPEG", 50));
+  photo = QImage();
+  ASSERT_TRUE(pmLoadImageFile(QFile::encodeName(path("photo.jpg")).constData(), &image));
+  EXPECT_EQ(image.cx, 8000);
+  EXPECT_EQ(image.cy, 6000);
+  EXPECT_GT(image.bits[8000L * 6000 - 1], 250);
 }
 
 TEST_F(QrImagesTest, TheClipboardsPictureReadsAndTextIsNoPicture) {
