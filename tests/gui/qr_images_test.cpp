@@ -256,6 +256,23 @@ TEST(QrDecodeTest, ACodeThatNamesItsCharacterSetGivesUtf8) {
   }
 }
 
+// Pictures that the reader could only misread or read past: refused before any pixel is read
+// (the buffer here holds a few bytes only).
+TEST(QrDecodeTest, PicturesBeyondTheReadersReachAreRefused) {
+  static const uint8_t few[16] = {};
+  static QrText found[maxQrTexts];
+  const GreyImage refused[] = {
+      {few, 50000, 50000, 50000},  // 2.5 GB: past the reader's int offsets
+      {few, 46341, 46341, 46341},  // just past them
+      {few, 100, 100, 50},         // rows overlapping
+      {nullptr, 100, 100, 100},   {few, 0, 100, 100},
+  };
+  for (const GreyImage &image : refused) {
+    SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
+    EXPECT_EQ(decodeQrCodes(image, found, maxQrTexts), 0);
+  }
+}
+
 // ---- encodeQrCode ----------------------------------------------------------------------
 
 TEST(QrEncodeTest, CodesReadBackAsTheirText) {

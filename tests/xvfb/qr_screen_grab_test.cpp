@@ -34,7 +34,8 @@ MRESULT codeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST(ScreenGrabTest, ACodeOnTheScreenIsFound) {
-  ASSERT_TRUE(QGuiApplication::platformName() == "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  ASSERT_TRUE(QGuiApplication::platformName() == "xcb")
+      << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   ASSERT_TRUE(encodeQrCode(uri, &shown));
   ASSERT_TRUE(WinRegisterClass(1, "Test.Code", codeProc, CS_SIZEREDRAW, 0));
   ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
