@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -29,9 +30,15 @@ class PmFileDialog : public QFileDialog {
                            QStringLiteral("The path of this file is too long: the program takes "
                                           "at most %1 bytes.")
                                .arg(CCHMAXPATH - 1));
-      return;
+    } else {
+      QFileDialog::accept();  // may ask first: a file that is missing, or one to replace
     }
-    QFileDialog::accept();
+    // Still open after a box: active again, with the keyboard in it, as after a message box;
+    // without a window manager nobody else would do it.
+    if (isVisible()) {
+      activateWindow();
+      QApplication::setActiveWindow(this);
+    }
   }
 };
 
@@ -74,7 +81,8 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG *dialog) {
   QApplication::setActiveWindow(&box);
   const bool chosen = box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty();
   // The owner's window active again, as after a message box.
-  if (ownerWindow != nullptr && ownerWindow->isVisible()) QApplication::setActiveWindow(ownerWindow);
+  if (ownerWindow != nullptr && ownerWindow->isVisible())
+    QApplication::setActiveWindow(ownerWindow);
 
   if (chosen) {
     const QByteArray path = bytesOf(box.selectedFiles().first());

@@ -321,12 +321,12 @@ constexpr ULONG FDS_CENTER = 0x00000001UL;
 constexpr ULONG FDS_OPEN_DIALOG = 0x00000100UL;
 constexpr ULONG FDS_SAVEAS_DIALOG = 0x00000200UL;
 struct FILEDLG {
-  ULONG cbSize;     // sizeof(FILEDLG)
-  ULONG fl;         // FDS_OPEN_DIALOG or FDS_SAVEAS_DIALOG, and FDS_CENTER
-  LONG lReturn;     // DID_OK or DID_CANCEL once the dialog closed
-  PCSZ pszTitle;    // nullptr: "Open" or "Save As"
+  ULONG cbSize;      // sizeof(FILEDLG)
+  ULONG fl;          // FDS_OPEN_DIALOG or FDS_SAVEAS_DIALOG, and FDS_CENTER
+  LONG lReturn;      // DID_OK or DID_CANCEL once the dialog closed
+  PCSZ pszTitle;     // nullptr: "Open" or "Save As"
   PCSZ pszOKButton;  // nullptr: the dialog's own
-  PCSZ pszIType;    // the name filter, "Images (*.png *.jpg *.jpeg)"; nullptr for all files
+  PCSZ pszIType;     // the name filter, "Images (*.png *.jpg *.jpeg)"; nullptr for all files
   CHAR szFullFile[CCHMAXPATH];  // in: the file proposed (may be empty); out: the file chosen
 };
 

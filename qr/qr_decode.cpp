@@ -8,6 +8,8 @@
 #include <ZXing/Result.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,7 +76,7 @@ void sortInReadingOrder(std::vector<Found> *found) {
                    [](const Found &a, const Found &b) { return a.box.top < b.box.top; });
   for (auto row = found->begin(); row != found->end();) {
     const Box &first = row->box;
-    auto end = std::find_if(row, found->end(), [&](const Found &f) {
+    auto end = std::find_if(row + 1, found->end(), [&](const Found &f) {
       return (f.box.top + f.box.bottom) / 2 > first.bottom;
     });
     std::stable_sort(row, end,
@@ -86,8 +88,10 @@ void sortInReadingOrder(std::vector<Found> *found) {
 }  // namespace
 
 int decodeQrCodes(const GreyImage &image, QrText *found, int capacity) {
+  // ZXing addresses pixels with int offsets: a picture must stay within their range.
   if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
-      image.rowStride < image.width || capacity <= 0 || found == nullptr)
+      image.rowStride < image.width || capacity <= 0 || found == nullptr ||
+      static_cast<int64_t>(image.rowStride) * image.height > INT32_MAX)
     return 0;
   // ZXing reports a broken picture, or memory running out, by throwing; this is the program's
   // one place where an exception may pass, and it goes no further than here.

@@ -6,10 +6,10 @@
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config
-              qt6-base-dev fonts-dejavu-core)
+              qt6-base-dev libzxing-dev fonts-dejavu-core)
 test_packages=(libgtest-dev libbenchmark-dev
                libssl-dev oathtool
-               xvfb xauth xdotool xclip
+               xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace)
 
 case "${1:-test}" in
