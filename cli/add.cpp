@@ -2,7 +2,9 @@
 // secret comes from standard input, never from the command line, where every user of the
 // machine could read it in the process list.
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,11 +22,20 @@ constexpr size_t linkTextSize = 64 * 1024;  // the URIs read from standard input
 char linkText[linkTextSize];                // global: it holds secrets, wiped after use
 ImportList importList;                      // global for its size; wiped after use
 
-// Standard input whole, for "add -". False when it does not fit.
+// Standard input whole, for "add -", read past stdio so that no copy of the links stays in a
+// buffer this program cannot wipe. False when it does not fit.
 bool readAllInput(size_t *length) {
-  *length = fread(linkText, 1, linkTextSize - 1, stdin);
+  *length = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, linkText + *length, linkTextSize - 1 - *length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    *length += size_t(got);
+    if (*length == linkTextSize - 1) break;
+  }
   linkText[*length] = '\0';
-  return !(*length == linkTextSize - 1 && fgetc(stdin) != EOF);
+  char more = 0;
+  return !(*length == linkTextSize - 1 && read(STDIN_FILENO, &more, 1) == 1);
 }
 
 // What became of each account, as the import window lists it; exitFailed when any was not
@@ -47,6 +58,9 @@ int reportImport() {
 }
 
 int addLinks(const Request &request) {
+  // The password first: with --password-stdin it is the first line, the links follow.
+  int status = openEntries(request, keyForSecrets, false);
+  if (status != exitOk) return status;
   const char *argument = request.operands[0];
   size_t length = 0;
   if (strcmp(argument, "-") == 0) {
@@ -62,8 +76,6 @@ int addLinks(const Request &request) {
     complain("no otpauth:// or otpauth-migration:// link was given");
     return exitUsage;
   }
-  int status = openEntries(request, keyForSecrets, false);
-  if (status != exitOk) return status;
   planImport(&importList, entryTable);
   status = reportRewrite(appendImported(importList));
   if (status != exitOk) return status;

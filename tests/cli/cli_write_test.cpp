@@ -71,6 +71,22 @@ TEST_F(CliWriteTest, ExportThenAddFromStandardInput) {
   EXPECT_EQ(code("  beta", 1e9), run({"-f", "copy.txt", "code", "--at", "1000000000", "beta"}).out);
 }
 
+// On a sealed file the password comes first on standard input, then the links; the accounts
+// are sealed under it.
+TEST_F(CliWriteTest, AddLinksToASealedFile) {
+  write(testHeader);
+  Outcome r = run({"--password-stdin", "add", "-"},
+                  testPassword + "\notpauth://totp/one?secret=JBSWY3DPEHPK3PXP\n"
+                                 "otpauth://totp/two?secret=GEZDGNBVGY3TQOJQ&period=60\n");
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("one: add\ntwo: add\n", r.err);
+  const std::string file = read();
+  EXPECT_EQ(0u, file.find(testHeader + "one:$"));
+  EXPECT_NE(std::string::npos, file.find("\r\ntwo:$"));
+  EXPECT_EQ(std::string::npos, file.find("JBSWY3DPEHPK3PXP"));
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA1", 6, 60, 5000), code("two", 5000, testPassword));
+}
+
 // A typed entry: the secret from standard input, the fields checked as the editor checks them.
 TEST_F(CliWriteTest, AddTyped) {
   const struct {
