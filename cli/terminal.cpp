@@ -4,10 +4,12 @@
 // users' processes. Everything is read byte by byte, so that nothing after the line is taken
 // from standard input before the command reads it.
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "cli/cli.h"
@@ -40,19 +42,39 @@ int readLine(int fd, char *text, size_t size) {
   return any ? 1 : 0;
 }
 
+// The terminal's settings while its echo is off, for the signal handler to put back: Ctrl-C at
+// a prompt must not leave the user's shell typing blind.
+termios savedSettings;
+volatile sig_atomic_t quietFd = -1;
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restoreAndEnd(int signal) {
+  if (quietFd >= 0) tcsetattr(quietFd, TCSANOW, &savedSettings);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
 // A line typed on the terminal fd with the echo off; the echo comes back on whatever happens.
 int readHidden(int fd, const char *prompt, char *text, size_t size) {
-  termios saved{};
-  const bool isTerminal = tcgetattr(fd, &saved) == 0;
+  const bool isTerminal = tcgetattr(fd, &savedSettings) == 0;
+  struct sigaction ending {}, previous[4];
+  static_assert(sizeof previous / sizeof previous[0] == sizeof endingSignals / sizeof(int));
+  ending.sa_handler = restoreAndEnd;
   if (isTerminal) {
-    termios quiet = saved;
+    quietFd = fd;
+    for (int i = 0; i < 4; i++) sigaction(endingSignals[i], &ending, &previous[i]);
+    termios quiet = savedSettings;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;  // the Enter still moves to the next line
     tcsetattr(fd, TCSAFLUSH, &quiet);
   }
   if (write(fd, prompt, strlen(prompt)) < 0) { /* the prompt is a courtesy */ }
   const int result = readLine(fd, text, size);
-  if (isTerminal) tcsetattr(fd, TCSAFLUSH, &saved);
+  if (isTerminal) {
+    tcsetattr(fd, TCSAFLUSH, &savedSettings);
+    quietFd = -1;
+    for (int i = 0; i < 4; i++) sigaction(endingSignals[i], &previous[i], nullptr);
+  }
   return result;
 }
 }  // namespace

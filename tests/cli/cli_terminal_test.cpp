@@ -71,6 +71,31 @@ TEST_F(CliTerminalTest, PasswordIsAskedWithTheEchoOff) {
   EXPECT_EQ(std::string::npos, s.screen.find("horse")) << s.screen;
 }
 
+// Ctrl-C at the prompt ends the program and gives the terminal its echo back.
+TEST_F(CliTerminalTest, InterruptAtThePromptPutsTheEchoBack) {
+  writeSealed();
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char *> argv = argvOf({"code", "mail"});
+    execv(KAVRIN_CLI, argv.data());
+    _exit(127);
+  }
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, "Master password: ", &screen)) << screen;
+  termios settings{};
+  ASSERT_EQ(0, tcgetattr(master, &settings));
+  EXPECT_EQ(0u, settings.c_lflag & ECHO) << "the echo is off while the password is typed";
+  ASSERT_EQ(1, ::write(master, "\x03", 1));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  ASSERT_EQ(0, tcgetattr(master, &settings));
+  EXPECT_NE(0u, settings.c_lflag & ECHO);
+  close(master);
+}
+
 // The password from the terminal, the secret from standard input, also a terminal here: both
 // typed unseen.
 TEST_F(CliTerminalTest, AddAsksPasswordAndSecretUnseen) {
