@@ -203,7 +203,7 @@ TEST_F(CliWriteTest, RenameKeepsTheRestOfTheLine) {
   EXPECT_EQ(renamed, read());
 }
 
-TEST_F(CliWriteTest, RenameASealedEntryNeedsNoPassword) {
+TEST_F(CliWriteTest, RenameAndRemoveASealedEntryNeedNoPassword) {
   write(testHeader);
   ASSERT_EQ(0, run({"--password-stdin", "add", "--name", "old"},
                    testPassword + "\nJBSWY3DPEHPK3PXP\n").status);
@@ -213,6 +213,10 @@ TEST_F(CliWriteTest, RenameASealedEntryNeedsNoPassword) {
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ(testHeader + "new" + sealedLine.substr(3), read());
   EXPECT_EQ(oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, 99), code("new", 99, testPassword));
+  // Nor does removing it: only its line and its hash count.
+  r = run({"remove", "--yes", "new"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(testHeader, read());
 }
 
 // The window program's refusals, with its messages, and the file left as it was.
