@@ -10,34 +10,29 @@
 #include "otp/wipe.h"
 #include "ui/modal.h"
 #include "ui/password_window.h"
-#include "vault/key_compare.h"
 #include "vault/master_key.h"
-#include "vault/pbkdf2.h"
+#include "vault/password_key.h"
 
 namespace {
 constexpr char differsText[] =
     "This password differs from the one given at start-up. Nothing was changed.";
 
-// The key of a password under the salt and count in force, with the wait pointer shown as
-// for every derivation; keyState is left alone.
-void deriveCandidate(const char *password, uint8_t key[32]) {
+// Whether a password derives the key in force, with the wait pointer shown as for every
+// derivation; keyState is left alone.
+bool givesKeyInForce(const char *password) {
   HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  size_t length = strnlen(password, sizeof passwordText - 1);
-  pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(password), length, keyState.kdfSalt,
-                   sizeof keyState.kdfSalt, keyState.kdfIterations, key);
+  const bool same = passwordGivesKeyInForce(password, strnlen(password, sizeof passwordText - 1));
   WinSetPointer(HWND_DESKTOP, previous);
+  return same;
 }
 }  // namespace
 
 bool confirmCurrentPassword(HWND owner) {
   if (!keyState.encryptionEnabled) return true;  // no password yet: nothing to lose
   if (!runPasswordWindow(owner, false, "Current password")) return false;
-  uint8_t candidate[32];
-  deriveCandidate(passwordText, candidate);
+  const bool same = givesKeyInForce(passwordText);
   wipeBytes(passwordText, sizeof passwordText);
-  bool same = sameKey(candidate, keyState.masterKey);
-  wipeBytes(candidate, sizeof candidate);
   if (!same) showError(owner, differsText);
   return same;
 }

@@ -8,17 +8,14 @@
 #include "store/load.h"
 #include "ui/password_window.h"
 #include "vault/master_key.h"
-#include "vault/pbkdf2.h"
+#include "vault/password_key.h"
 
 void deriveMasterKey(const char *password) {
   HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
   // The typed bytes as they are, without the terminating zero; the field holds at most 63.
-  size_t length = strnlen(password, sizeof passwordText - 1);
-  pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(password), length, keyState.kdfSalt,
-                   sizeof keyState.kdfSalt, keyState.kdfIterations, keyState.masterKey);
+  deriveMasterKeyFrom(password, strnlen(password, sizeof passwordText - 1));
   WinSetPointer(HWND_DESKTOP, previous);
-  keyState.encryptionEnabled = true;
 }
 
 // The file holds no check value of the key, so any password is taken: a wrong one gives wrong

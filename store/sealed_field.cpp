@@ -42,6 +42,7 @@ RewriteResult findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, KeptPa
     const size_t length = parts.fieldEnd - parts.fieldStart;
     if (length > 0 && field[0] == '$')
       copyPart(field, length, kept->sealedField);  // a plain one is not kept
+    copyPart(sealedFieldLine + parts.nameEnd + 1, parts.textEnd - parts.nameEnd - 1, kept->rest);
     return ok;
   }
   return ferror(file) ? readFailed : fileChanged;
@@ -51,6 +52,7 @@ RewriteResult findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, KeptPa
 RewriteResult readKeptParts(int32_t lineNumber, uint32_t lineHash, KeptParts *parts) {
   parts->name[0] = '\0';
   parts->sealedField[0] = '\0';
+  parts->rest[0] = '\0';
   if (lineNumber < 1) return fileChanged;
   if (dataFilePathTooLong) return pathTooLong;
   FILE *file = nullptr;
@@ -67,6 +69,7 @@ RewriteResult readKeptParts(int32_t lineNumber, uint32_t lineHash, KeptParts *pa
   if (result != ok) {
     parts->name[0] = '\0';
     wipeBytes(parts->sealedField, sizeof parts->sealedField);
+    wipeBytes(parts->rest, sizeof parts->rest);
   }
   return result;
 }

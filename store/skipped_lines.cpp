@@ -1,6 +1,8 @@
 // The reasons a line can be skipped, as the user reads them.
 #include "store/skipped_lines.h"
 
+#include <cstdio>
+
 SkippedLines skippedLines;
 
 const char *skipReasonText(SkipReason reason) {
@@ -20,4 +22,13 @@ const char *skipReasonText(SkipReason reason) {
     case SkipReason::none: break;
   }
   return "";
+}
+
+void skippedLineRow(const SkippedLine &line, char *row, size_t size) {
+  const long number = static_cast<long>(line.lineNumber);
+  const char *reason = skipReasonText(line.reason);
+  if (line.name[0] != '\0')
+    snprintf(row, size, "Line %ld  %s: %s", number, line.name, reason);
+  else
+    snprintf(row, size, "Line %ld: %s", number, reason);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Why the loader skipped a line, in a user's words, and the lines the last load skipped.
+#include <cstddef>
 #include <cstdint>
 
 #include "store/entry.h"
@@ -37,3 +38,6 @@ struct SkippedLines {
   int32_t more;                        // skipped beyond those recorded
 };
 extern SkippedLines skippedLines;  // rebuilt by every load
+
+// "Line 12  name: reason", or "Line 12: reason" for a line without a name.
+void skippedLineRow(const SkippedLine &line, char *row, size_t size);

@@ -59,3 +59,8 @@ void trimBlanks(char *text) {
   memmove(text, text + start, n + 1);
   while (n > 0 && isBlank(text[n - 1])) text[--n] = '\0';
 }
+
+bool isNameChar(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}

@@ -14,3 +14,6 @@ uint32_t lineHashOf(const char *text);
 
 // Removes blanks and tabs at both ends, in place.
 void trimBlanks(char *text);
+
+// The characters a new or renamed entry's name may hold: letters, digits, '_', '-' and '.'.
+bool isNameChar(int c);

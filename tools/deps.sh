@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config
               qt6-base-dev libzxing-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libbenchmark-dev
+test_packages=(libgtest-dev libbenchmark-dev groff-base
                libssl-dev oathtool
                xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace)

@@ -1,6 +1,7 @@
 #pragma once
 // The entry editor: five fields for one account, checked when the user confirms.
 #include "pm/pm.h"
+#include "store/text_line.h"  // isNameChar
 
 struct EntryForm {
   char nameText[48];
@@ -29,7 +30,6 @@ extern const ULONG editorControlIds[editorControlCount];
 
 MRESULT entryEditorProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT nameFieldProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
-bool isNameChar(int c);
 
 // Reads the fields into entryForm and checks them; the first fault is shown and its field
 // takes the focus. On success the texts are normalised, accepted and modalDone set.

@@ -109,10 +109,6 @@ ULONG checkOptions(EntryValues *values, const char **message) {
 }
 }  // namespace
 
-bool isNameChar(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.';
-}
 
 void validateEntryForm(HWND client) {
   readFields(client);

@@ -70,14 +70,6 @@ MRESULT skippedKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 }
 }  // namespace
 
-void skippedLineRow(const SkippedLine &line, char *row, size_t size) {
-  const long number = static_cast<long>(line.lineNumber);
-  const char *reason = skipReasonText(line.reason);
-  if (line.name[0] != '\0')
-    snprintf(row, size, "Line %ld  %s: %s", number, line.name, reason);
-  else
-    snprintf(row, size, "Line %ld: %s", number, reason);
-}
 
 void openSkippedLinesWindow(HWND window) {
   runModalWindow(window, "TOTP.Skipped", "Skipped lines", 460, 260);

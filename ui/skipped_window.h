@@ -7,9 +7,6 @@
 
 constexpr ULONG skippedListId = 10;
 
-// "Line 12  name: reason", or "Line 12: reason" for a line without a name.
-void skippedLineRow(const SkippedLine &line, char *row, size_t size);
-
 // Runs the window over the main window (window: its client) until the user closes it.
 void openSkippedLinesWindow(HWND window);
 MRESULT skippedWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

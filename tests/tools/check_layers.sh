@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an include runs up the layers, or when Qt is included outside pm/:
-#   app -> commands -> ui -> pm,   commands -> store -> vault -> otp,   commands -> qr
+#   app -> commands -> ui -> pm,   commands -> store -> vault -> otp,   commands -> qr,
+#   cli -> store (the terminal program, on the core alone)
 # A folder may include from itself and from the folders it may call; Qt belongs to pm/ alone.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -14,6 +15,7 @@ declare -A allowed=(
   [ui]="ui pm store vault otp"
   [commands]="commands ui pm qr store vault otp"
   [app]="app commands ui pm qr store vault otp"
+  [cli]="cli store vault otp"
 )
 
 failed=0

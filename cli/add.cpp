@@ -1,0 +1,182 @@
+// add: accounts from otpauth links, with the import's reader and plan, or one typed entry whose
+// secret comes from standard input, never from the command line, where every user of the
+// machine could read it in the process list.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+#include "otp/base32.h"
+#include "otp/hash.h"
+#include "otp/wipe.h"
+#include "store/decimal.h"
+#include "store/entry_line.h"
+#include "store/load.h"
+#include "store/otpauth.h"
+
+namespace {
+constexpr size_t linkTextSize = 64 * 1024;  // the URIs read from standard input
+char linkText[linkTextSize];                // global: it holds secrets, wiped after use
+ImportList importList;                      // global for its size; wiped after use
+
+// Standard input whole, for "add -", read past stdio so that no copy of the links stays in a
+// buffer this program cannot wipe. False when it does not fit.
+bool readAllInput(size_t *length) {
+  *length = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, linkText + *length, linkTextSize - 1 - *length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    *length += size_t(got);
+    if (*length == linkTextSize - 1) break;
+  }
+  linkText[*length] = '\0';
+  char more = 0;
+  return !(*length == linkTextSize - 1 && read(STDIN_FILENO, &more, 1) == 1);
+}
+
+// What became of each account, as the import window lists it; exitFailed when any was not
+// taken for another reason than being there already.
+int reportImport() {
+  int status = exitOk;
+  char action[96];
+  for (int i = 0; i < importList.count; i++) {
+    const ImportItem &item = importList.items[i];
+    importActionText(item, action, sizeof action);
+    fprintf(stderr, "%s: %s\n", item.account.name[0] != '\0' ? item.account.name : "(link)", action);
+    if (item.action == ImportAction::refused || item.action == ImportAction::noRoom)
+      status = exitFailed;
+  }
+  if (importList.more > 0) {
+    complain("%ld more accounts were not read", long(importList.more));
+    status = exitFailed;
+  }
+  return status;
+}
+
+int addLinks(const Request &request) {
+  // The password first: with --password-stdin it is the first line, the links follow.
+  int status = openEntries(request, keyForSecrets, false);
+  if (status != exitOk) return status;
+  const char *argument = request.operands[0];
+  size_t length = 0;
+  if (strcmp(argument, "-") == 0) {
+    if (!readAllInput(&length)) {
+      complain("standard input holds more than %ld bytes of links", long(linkTextSize - 1));
+      return exitUsage;
+    }
+    readImportText(linkText, length, &importList);
+  } else {
+    readImportText(argument, strlen(argument), &importList);
+  }
+  if (importList.count == 0) {
+    complain("no otpauth:// or otpauth-migration:// link was given");
+    return exitUsage;
+  }
+  planImport(&importList, entryTable);
+  status = reportRewrite(appendImported(importList));
+  if (status != exitOk) return status;
+  return reportImport();
+}
+
+int readAlgorithm(const char *text, int32_t *algorithm) {
+  static const struct {
+    const char *text;
+    int algorithm;
+  } names[] = {{"SHA1", SHA1}, {"SHA256", SHA256}, {"SHA512", SHA512}};
+  for (const auto &name : names)
+    if (strcasecmp(text, name.text) == 0) {
+      *algorithm = name.algorithm;
+      return exitOk;
+    }
+  complain("The algorithm must be SHA1, SHA256 or SHA512.");
+  return exitUsage;
+}
+
+int readOption(const char *text, long long low, long long high, const char *message,
+               int32_t *value) {
+  long long number = 0;
+  if (readWholeDecimal(text, low, high, &number) != 0) {
+    complain("%s", message);
+    return exitUsage;
+  }
+  *value = int32_t(number);
+  return exitOk;
+}
+
+// Name and options from the command line, checked as the entry editor checks its fields.
+int readAccountOptions(const Request &request, ImportedAccount *account) {
+  snprintf(account->name, sizeof account->name, "%s", "");
+  const char *name = request.values[valueName];
+  if (strlen(name) >= sizeof account->name) {
+    complain("A name may hold at most %d characters.", maxNameLength);
+    return exitUsage;
+  }
+  snprintf(account->name, sizeof account->name, "%s", name);
+  account->algorithm = SHA1;
+  account->digits = 6;
+  account->interval = 30;
+  int status = checkNewName(account->name);
+  if (status == exitOk && request.values[valueAlgorithm] != nullptr)
+    status = readAlgorithm(request.values[valueAlgorithm], &account->algorithm);
+  if (status == exitOk && request.values[valueDigits] != nullptr)
+    status = readOption(request.values[valueDigits], 6, 8,
+                        "The number of digits must be 6, 7 or 8.", &account->digits);
+  if (status == exitOk && request.values[valuePeriod] != nullptr)
+    status = readOption(request.values[valuePeriod], 1, 86400,
+                        "The interval must be 1 to 86400 seconds.", &account->interval);
+  return status;
+}
+
+int readSecret(const Request &request, ImportedAccount *account) {
+  char text[256];
+  int status = exitOk;
+  if (!readSecretLine(request, "Secret (base32): ", text, sizeof text)) {
+    complain("no secret on standard input");
+    status = exitUsage;
+  } else {
+    account->secretLength = base32Decode(text, account->secret, sizeof account->secret);
+    if (account->secretLength < 1) {
+      complain("The secret is not valid base32 (letters A-Z and digits 2-7).");
+      status = exitUsage;
+    }
+  }
+  wipeBytes(text, sizeof text);
+  return status;
+}
+
+int addTyped(const Request &request) {
+  ImportedAccount account{};
+  int status = readAccountOptions(request, &account);
+  // The password first, then the secret: both may come from standard input, in that order.
+  if (status == exitOk) status = openEntries(request, keyForSecrets, false);
+  if (status == exitOk) status = readSecret(request, &account);
+  if (status == exitOk && entryTable.count >= maxEntries) {
+    complain("The list is full.");
+    status = exitFailed;
+  }
+  char line[loaderLineLimit + 1];
+  if (status == exitOk) status = reportRewrite(importedEntryLine(account, line, sizeof line));
+  if (status == exitOk) status = reportRewrite(rewriteLine(0, 0, false, line));
+  wipeBytes(line, sizeof line);
+  wipeBytes(&account, sizeof account);
+  return status;
+}
+}  // namespace
+
+int runAdd(const Request &request) {
+  const bool typed = (request.options & optName) != 0;
+  if (typed == (request.operandCount == 1) ||
+      (!typed && (request.options & (optAlgorithm | optDigits | optPeriod)) != 0)) {
+    complain("usage: kavrin-cli [-f FILE] add URI | add - | add --name NAME [--algorithm A] "
+             "[--digits D] [--period P]");
+    return exitUsage;
+  }
+  const int status = typed ? addTyped(request) : addLinks(request);
+  wipeBytes(linkText, sizeof linkText);
+  wipeBytes(&importList, sizeof importList);
+  return status;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// What the commands of kavrin-cli share: the parsed command line, the exit statuses, the
+// entry file with its master key, and what is read from the user.
+#include <cstddef>
+#include <cstdint>
+
+#include "store/rewrite.h"
+
+// What a script sees: 0 done, 1 the file could not be read or written, 2 bad usage or no match.
+enum ExitStatus : int { exitOk = 0, exitFailed = 1, exitUsage = 2 };
+
+// The options, one bit each; those with a value keep it in Request::values.
+enum OptionBit : uint32_t {
+  optFile = 1u << 0,
+  optPasswordStdin = 1u << 1,
+  optHelp = 1u << 2,
+  optVersion = 1u << 3,
+  optLong = 1u << 4,
+  optVerbose = 1u << 5,
+  optRemaining = 1u << 6,
+  optAt = 1u << 7,
+  optWaitIfBelow = 1u << 8,
+  optName = 1u << 9,
+  optAlgorithm = 1u << 10,
+  optDigits = 1u << 11,
+  optPeriod = 1u << 12,
+  optYes = 1u << 13,
+};
+constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
+enum OptionValue : int {
+  valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valuePeriod,
+  valueCount
+};
+
+constexpr int maxOperands = 2;
+struct Request {
+  const char *command;  // nullptr when none was given
+  const char *operands[maxOperands];
+  int operandCount;
+  uint32_t options;  // OptionBit
+  const char *values[valueCount];
+};
+
+struct Command {
+  const char *name;
+  int (*run)(const Request &request);
+  uint32_t options;  // allowed besides globalOptions
+  int minOperands, maxOperands;
+  const char *usage;  // what follows "kavrin-cli [-f FILE] "
+  const char *help;   // the lines under the usage
+};
+extern const Command commands[];
+extern const int commandCount;
+
+// Reads argv into request; exitOk, or exitUsage after saying what is wrong.
+int parseCommandLine(int argc, char **argv, Request *request);
+const Command *findCommand(const char *name);
+void printUsage(const Command *command);  // the program's usage, or the command's
+void printVersion();
+
+// "kavrin-cli: " and the text on standard error.
+void complain(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The commands.
+int runList(const Request &request);
+int runCode(const Request &request);
+int runAdd(const Request &request);
+int runRemove(const Request &request);
+int runRename(const Request &request);
+int runExport(const Request &request);
+int runPasswd(const Request &request);
+
+// The entry file: -f, else KAVRIN_FILE, else totp.txt. exitUsage when the path is too long.
+int chooseDataFile(const Request &request);
+
+enum KeyNeed : int {
+  keyForLines,    // names and lines only: a sealed secret counts by its form, nothing is opened
+  keyForSecrets,  // codes, links and new sealed secrets: the master password is asked
+};
+// Finds the header, derives the key as need asks, and loads the table. A missing file is an
+// empty table unless mustExist. exitOk, or a status after the message.
+int openEntries(const Request &request, KeyNeed need, bool mustExist);
+
+// Wipes the table and the key state; every command ends with it.
+void forgetSecrets();
+
+// The index of the entry named name exactly or else the one whose name starts with it, case
+// apart; exitUsage after the message (the candidates listed) when none or several.
+int findEntry(const char *name, int *index);
+
+// exitOk for ok; otherwise the window program's message and exitFailed.
+int reportRewrite(RewriteResult result);
+
+// A new or renamed entry's name, its blanks at both ends removed in place; exitUsage after the
+// editor's message when it may not be used.
+int checkNewName(char *name);
+
+// One line read with the terminal's echo off when there is one (prompt shown there), else from
+// standard input as it comes. The line end is dropped; false when nothing was read or the line
+// does not fit. The caller wipes text.
+bool readSecretLine(const Request &request, const char *prompt, char *text, size_t size);
+
+constexpr size_t passwordSize = 64;  // 63 characters, as the window's field holds
+// A password from the terminal (echo off) or, with --password-stdin, from standard input.
+// exitOk, or a status after the message (no terminal, too long, nothing read).
+int readPassword(const Request &request, const char *prompt, char password[passwordSize]);
+
+// True when standard input (or output) is a terminal.
+bool inputIsTerminal();
+bool outputIsTerminal();

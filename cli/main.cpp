@@ -1,0 +1,82 @@
+// kavrin-cli: the accounts of the entry file from a terminal and from scripts, over the same
+// loader, rewrites and master key as the window program.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+
+const Command commands[] = {
+    {"list", runList, optLong | optVerbose, 0, 0, "list [--long] [--verbose]",
+     "Prints the names, one a line, in file order. --long adds the algorithm, the digits and\n"
+     "the step, separated by tabs. Skipped lines are counted on standard error; --verbose\n"
+     "lists them with their line numbers and reasons.\n"},
+    {"code", runCode, optRemaining | optAt | optWaitIfBelow, 1, 1,
+     "code [--remaining] [--at UNIX-TIME] [--wait-if-below S] NAME",
+     "Prints the current code of the entry named NAME, or else of the one entry whose name\n"
+     "starts with NAME (case apart). --remaining adds the seconds left in the step; --at\n"
+     "computes the code for another time; --wait-if-below waits for the next step when fewer\n"
+     "than S seconds remain.\n"},
+    {"add", runAdd, optName | optAlgorithm | optDigits | optPeriod, 0, 1,
+     "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P]",
+     "Adds the accounts of an otpauth:// or otpauth-migration:// URI (\"-\" reads URIs from\n"
+     "standard input, one a line, so that no secret shows in the process list), or a new\n"
+     "entry whose base32 secret is read from standard input (the terminal's echo off).\n"},
+    {"remove", runRemove, optYes, 1, 1, "remove [--yes] NAME",
+     "Removes the entry's line, after a question on the terminal; --yes answers it for scripts.\n"},
+    {"rename", runRename, 0, 2, 2, "rename NAME NEW",
+     "Gives the entry a new name; its secret and options stay in the file byte for byte.\n"},
+    {"export", runExport, 0, 0, 0, "export",
+     "Prints every entry's otpauth:// URI, one a line. The URIs hold the secrets in clear.\n"},
+    {"passwd", runPasswd, 0, 0, 0, "passwd",
+     "Sets or changes the master password and seals every secret anew. With a password in\n"
+     "force it is asked twice, then the new one twice.\n"},
+};
+const int commandCount = int(sizeof commands / sizeof commands[0]);
+
+const Command *findCommand(const char *name) {
+  for (const Command &command : commands)
+    if (strcmp(command.name, name) == 0) return &command;
+  return nullptr;
+}
+
+void printVersion() { printf("kavrin-cli %s\n", KAVRIN_VERSION); }
+
+void printUsage(const Command *command) {
+  if (command != nullptr) {
+    printf("Usage: kavrin-cli [-f FILE] [--password-stdin] %s\n\n%s", command->usage,
+           command->help);
+    return;
+  }
+  printf("Usage: kavrin-cli [-f FILE] [--password-stdin] COMMAND [OPTIONS] [ARGUMENTS]\n\n"
+         "Commands:\n");
+  for (const Command &each : commands) printf("  %s\n", each.usage);
+  printf("\n"
+         "  -f FILE           the entry file (else $KAVRIN_FILE, else totp.txt here)\n"
+         "  --password-stdin  read the master password from standard input, not the terminal\n"
+         "  --help            this text; COMMAND --help for one command\n"
+         "  --version         the program's version\n\n"
+         "Exit status: 0 done, 1 the file could not be read or written, 2 bad usage or no match.\n");
+}
+
+int main(int argc, char **argv) {
+  Request request{};
+  int status = parseCommandLine(argc, argv, &request);
+  if (status != exitOk) return status;
+  const Command *command = request.command ? findCommand(request.command) : nullptr;
+  if ((request.options & optHelp) != 0) {
+    printUsage(command);
+    return exitOk;
+  }
+  if ((request.options & optVersion) != 0) {
+    printVersion();
+    return exitOk;
+  }
+  if (command == nullptr) {
+    printUsage(nullptr);
+    return exitUsage;
+  }
+  status = chooseDataFile(request);
+  if (status == exitOk) status = command->run(request);
+  forgetSecrets();
+  return status;
+}

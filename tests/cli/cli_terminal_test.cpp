@@ -1,0 +1,152 @@
+// kavrin-cli on a terminal, as a person uses it: a pseudo-terminal the test types into after
+// each prompt. What is typed for a password or a secret must not come back on the screen.
+#include "cli/cli_support.h"
+
+using namespace clitest;
+
+namespace {
+struct Exchange {
+  std::string prompt;  // waited for on the terminal
+  std::string typed;   // then typed, Enter included
+};
+struct Session {
+  int status;
+  std::string screen;  // everything the terminal showed
+};
+
+class CliTerminalTest : public CliTest {
+ public:
+  // The program with a pseudo-terminal as its controlling terminal and its standard streams.
+  Session converse(const std::vector<std::string> &args, const std::vector<Exchange> &script) {
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      unsetenv("KAVRIN_FILE");
+      std::vector<char *> argv = argvOf(args);
+      execv(KAVRIN_CLI, argv.data());
+      _exit(127);
+    }
+    Session session{-1, ""};
+    for (const Exchange &step : script) {
+      if (!readUntil(master, step.prompt, &session.screen)) {
+        ADD_FAILURE() << "no \"" << step.prompt << "\" on the terminal: " << session.screen;
+        break;
+      }
+      if (::write(master, step.typed.data(), step.typed.size()) < 0) break;
+    }
+    session.screen += drain(master, 10000);  // to the end: read fails once the child is gone
+    close(master);
+    session.status = waitStatus(child);
+    return session;
+  }
+
+  static bool readUntil(int fd, const std::string &text, std::string *screen) {
+    for (;;) {
+      if (screen->find(text) != std::string::npos) return true;
+      pollfd wait{fd, POLLIN, 0};
+      if (poll(&wait, 1, 10000) <= 0) return false;
+      char buffer[256];
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      screen->append(buffer, size_t(got));
+    }
+  }
+
+  void writeSealed() {
+    write(testHeader);
+    ASSERT_EQ(0, run({"--password-stdin", "add", "--name", "mail"},
+                     testPassword + "\nJBSWY3DPEHPK3PXP\n").status);
+  }
+};
+
+TEST_F(CliTerminalTest, PasswordIsAskedWithTheEchoOff) {
+  writeSealed();
+  Session s = converse({"code", "--at", "1000", "mail"},
+                       {{"Master password: ", testPassword + "\r"}});
+  EXPECT_EQ(0, s.status) << s.screen;
+  std::string code = oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, 1000);
+  code.pop_back();
+  EXPECT_NE(std::string::npos, s.screen.find(code)) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find("horse")) << s.screen;
+}
+
+// Ctrl-C at the prompt ends the program and gives the terminal its echo back.
+TEST_F(CliTerminalTest, InterruptAtThePromptPutsTheEchoBack) {
+  writeSealed();
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char *> argv = argvOf({"code", "mail"});
+    execv(KAVRIN_CLI, argv.data());
+    _exit(127);
+  }
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, "Master password: ", &screen)) << screen;
+  termios settings{};
+  ASSERT_EQ(0, tcgetattr(master, &settings));
+  EXPECT_EQ(0u, settings.c_lflag & ECHO) << "the echo is off while the password is typed";
+  ASSERT_EQ(1, ::write(master, "\x03", 1));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  ASSERT_EQ(0, tcgetattr(master, &settings));
+  EXPECT_NE(0u, settings.c_lflag & ECHO);
+  close(master);
+}
+
+// The password from the terminal, the secret from standard input, also a terminal here: both
+// typed unseen.
+TEST_F(CliTerminalTest, AddAsksPasswordAndSecretUnseen) {
+  writeSealed();
+  Session s = converse({"add", "--name", "bank"}, {{"Master password: ", testPassword + "\n"},
+                                                   {"Secret (base32): ", "gezdgnbvgy3tqojq\n"}});
+  EXPECT_EQ(0, s.status) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find("horse")) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find("gezd")) << s.screen;
+  EXPECT_NE(std::string::npos, read().find("\r\nbank:$"));
+  Outcome r = run({"--password-stdin", "code", "--at", "77", "bank"}, testPassword + "\n");
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA1", 6, 30, 77), r.out);
+}
+
+TEST_F(CliTerminalTest, PasswdOnTheTerminal) {
+  writeSealed();
+  Session s = converse({"passwd"}, {{"Master password: ", testPassword + "\n"},
+                                    {"Master password (again): ", testPassword + "\n"},
+                                    {"New master password: ", "brand new\n"},
+                                    {"Repeat the new password: ", "brand new\n"}});
+  EXPECT_EQ(0, s.status) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find("brand")) << s.screen;
+  Outcome r = run({"--password-stdin", "code", "--at", "77", "mail"}, "brand new\n");
+  EXPECT_EQ(oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, 77), r.out);
+}
+
+TEST_F(CliTerminalTest, RemoveAsksOnTheTerminal) {
+  write("keep:JBSWY3DPEHPK3PXP\r\ngo:GEZDGNBVGY3TQOJQ\r\n");
+  const struct {
+    const char *answer;
+    int status;
+    std::string file;
+  } cases[] = {
+      {"\n", 1, "keep:JBSWY3DPEHPK3PXP\r\ngo:GEZDGNBVGY3TQOJQ\r\n"},
+      {"no\n", 1, "keep:JBSWY3DPEHPK3PXP\r\ngo:GEZDGNBVGY3TQOJQ\r\n"},
+      {"y\n", 0, "keep:JBSWY3DPEHPK3PXP\r\n"},
+  };
+  for (const auto &c : cases) {
+    Session s = converse({"remove", "go"}, {{"Delete the entry \"go\"? [y/N] ", c.answer}});
+    EXPECT_EQ(c.status, s.status) << c.answer << s.screen;
+    EXPECT_EQ(c.file, read());
+  }
+}
+
+// On a screen the links come after a warning; into a pipe without one (CliReadTest).
+TEST_F(CliTerminalTest, ExportWarnsOnATerminal) {
+  write("alpha:JBSWY3DPEHPK3PXP\r\n");
+  Session s = converse({"export"}, {});
+  EXPECT_EQ(0, s.status);
+  const size_t warning = s.screen.find("warning: these links hold the secrets in clear");
+  EXPECT_NE(std::string::npos, warning) << s.screen;
+  EXPECT_LT(warning, s.screen.find("otpauth://totp/alpha?secret=JBSWY3DPEHPK3PXP"));
+}
+}  // namespace

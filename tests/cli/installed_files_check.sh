@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# kavrin-cli as installed: the program, its manual page (rendered without a single warning) and
+# its bash completion, which completes the commands, the options and the entry names of the file.
+#   installed_files_check.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+source_dir="$1"
+build_dir="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+cmake --install "$build_dir" --component cli --prefix "$work/usr" >/dev/null || fail "install"
+for file in bin/kavrin-cli share/man/man1/kavrin-cli.1 share/bash-completion/completions/kavrin-cli; do
+  [ -f "$work/usr/$file" ] || fail "not installed: $file"
+done
+
+warnings="$(groff -man -Tutf8 -ww -z "$source_dir/cli/kavrin-cli.1" 2>&1)"
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+rendered="$(MANWIDTH=80 man -l "$work/usr/share/man/man1/kavrin-cli.1" 2>/dev/null)"
+for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW"; do
+  grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not show: $word"
+done
+
+# Completion: COMP_WORDS as bash fills them, the reply compared as one line.
+export PATH="$work/usr/bin:$PATH"
+source "$work/usr/share/bash-completion/completions/kavrin-cli"
+printf 'GitHub:JBSWY3DPEHPK3PXP\r\ngitlab:GEZDGNBVGY3TQOJQ\r\nmail:MFRGGZDFMZTWQ2LK\r\n' >"$work/totp.txt"
+printf 'other:JBSWY3DPEHPK3PXP\n' >"$work/other.txt"
+complete_line() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMPREPLY=()
+  (cd "$work" && _kavrin_cli; echo "${COMPREPLY[*]}")
+}
+expect() {
+  local want="$1"
+  shift
+  local got
+  got="$(complete_line "$@")"
+  [ "$got" = "$want" ] || fail "completing '$*': got '$got', want '$want'"
+}
+expect "code" kavrin-cli co
+expect "remove rename" kavrin-cli re
+expect "--long" kavrin-cli list --lo
+expect "--wait-if-below" kavrin-cli code --w
+expect "GitHub gitlab" kavrin-cli code g
+expect "mail" kavrin-cli remove --yes m
+expect "other" kavrin-cli -f other.txt rename o
+expect "SHA256" kavrin-cli add --name x --algorithm SHA2
+expect "" kavrin-cli export g
+
+[ $failed -eq 0 ] && echo "installed files: program, manual page and completion all work"
+exit $failed
