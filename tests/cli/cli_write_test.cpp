@@ -50,7 +50,7 @@ TEST_F(CliWriteTest, AddLinks) {
   EXPECT_EQ("Example:alice: already present: same secret\n", r.err);
   r = run({"add", "otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP"});
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("(link): refused: HOTP (counter) accounts are not supported\n", r.err);
+  EXPECT_EQ("x: refused: HOTP (counter) accounts are not supported\n", r.err);
   r = run({"add", "not a link"});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(added, read());
