@@ -6,20 +6,11 @@
 #include "cli/cli.h"
 #include "otp/wipe.h"
 #include "store/load.h"
+#include "store/password_reseal.h"
 #include "vault/master_key.h"
 #include "vault/password_key.h"
 
 namespace {
-// The key state in force before the change.
-struct KeySnapshot {
-  uint8_t key[32];
-  uint8_t salt[16];  // nothing secret: it stands in the file's header
-  uint32_t iterations;
-  bool encryptionEnabled;
-};
-static_assert(sizeof KeySnapshot{}.key == sizeof keyState.masterKey);
-static_assert(sizeof KeySnapshot{}.salt == sizeof keyState.kdfSalt);
-
 int confirmCurrent(const Request &request) {
   if (!keyState.encryptionEnabled) return exitOk;  // no password yet: nothing to lose
   char password[passwordSize];
@@ -60,29 +51,7 @@ int runPasswd(const Request &request) {
     return status;
   }
 
-  KeySnapshot old;
-  memcpy(old.key, keyState.masterKey, sizeof old.key);
-  memcpy(old.salt, keyState.kdfSalt, sizeof old.salt);
-  old.iterations = keyState.kdfIterations;
-  old.encryptionEnabled = keyState.encryptionEnabled;
-  RewriteResult result = RewriteResult::ok;
-  if (!makeSaltOrNonce(saltLabel, keyState.kdfSalt, int(sizeof keyState.kdfSalt))) {
-    result = RewriteResult::noRandomSource;  // nothing derived, nothing written
-  } else {
-    keyState.kdfIterations = newPasswordIterations;
-    deriveMasterKeyFrom(password, strnlen(password, passwordSize - 1));
-  }
+  RewriteResult result = sealUnderNewPassword(password, strnlen(password, passwordSize - 1));
   wipeBytes(password, sizeof password);
-  // With the old key the rewrite also re-seals sealed lines outside the table, which the
-  // dropped header would otherwise leave unreadable.
-  if (result == RewriteResult::ok)
-    result = rewriteAllSealed(old.encryptionEnabled ? old.key : nullptr);
-  if (result != RewriteResult::ok) {
-    memcpy(keyState.masterKey, old.key, sizeof keyState.masterKey);
-    memcpy(keyState.kdfSalt, old.salt, sizeof keyState.kdfSalt);
-    keyState.kdfIterations = old.iterations;
-    keyState.encryptionEnabled = old.encryptionEnabled;
-  }
-  wipeBytes(&old, sizeof old);
   return reportRewrite(result);
 }
