@@ -3,13 +3,13 @@
 # directory, opens ~/totp.txt. The file holds one account and one line that cannot be read,
 # so the title shows that this file, and no other, was loaded.
 #   menu_start_check.sh DESKTOP_FILE [BIN_DIR]
-# BIN_DIR goes first in PATH, for a program that is not installed. Starts X itself through
-# xvfb-run unless DISPLAY is set already.
+# BIN_DIR goes first in PATH, for a program that is not installed. Runs itself on a virtual
+# X server of its own, never on the user's display.
 set -uo pipefail
 desktop="$(realpath -m "$1")"
 bin_dir="${2:+$(realpath -m "$2")}"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$desktop" ${bin_dir:+"$bin_dir"}
+if [ -z "${INSIDE_XVFB:-}" ]; then
+  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$desktop" ${bin_dir:+"$bin_dir"}
 fi
 unset QT_QPA_PLATFORM
 home="$(mktemp -d)"

@@ -2,12 +2,12 @@
 # Under a real X server: the program's main window carries the class that the menu entry's
 # StartupWMClass names, so docks group it under the entry, and an icon of its own.
 #   window_identity_check.sh PROGRAM DESKTOP_FILE
-# Starts X itself through xvfb-run unless DISPLAY is set already.
+# Runs itself on a virtual X server of its own, never on the user's display.
 set -uo pipefail
 program="$(realpath -m "$1")"
 desktop="$(realpath -m "$2")"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" "$desktop"
+if [ -z "${INSIDE_XVFB:-}" ]; then
+  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" "$desktop"
 fi
 unset QT_QPA_PLATFORM
 work="$(mktemp -d)"
