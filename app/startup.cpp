@@ -66,7 +66,7 @@ int runProgram(int argc, char **argv) {
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);
   // Before the first window: docks and task switchers read both when it is mapped.
-  WinSetDesktopIdentity(anchor, KAVRIN_APP_ID, KAVRIN_APP_ID);
+  pmSetDesktopIdentity(anchor, KAVRIN_APP_ID, KAVRIN_APP_ID);
   registerWindowClasses(anchor);
   HWND client = NULLHANDLE;
   const HWND frame = createMainWindow(&client);

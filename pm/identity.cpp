@@ -5,7 +5,7 @@
 
 #include "pm/pm_qt.h"
 
-BOOL WinSetDesktopIdentity(HAB, PCSZ desktopId, PCSZ iconName) {
+BOOL pmSetDesktopIdentity(HAB, PCSZ desktopId, PCSZ iconName) {
   if (QApplication::instance() == nullptr || desktopId == nullptr || iconName == nullptr)
     return FALSE;
   // Wayland compositors match the windows to their menu entry by this name alone; under X11

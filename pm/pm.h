@@ -456,7 +456,7 @@ BOOL pmDisplayAvailable();
 // (desktopId.desktop), by which docks and task switchers group its windows; iconName is the
 // icon of every window: the installed icon theme's, else one compiled into the program under
 // ":/icons/iconName.png". FALSE, with no icon set, when neither exists.
-BOOL WinSetDesktopIdentity(HAB anchor, PCSZ desktopId, PCSZ iconName);
+BOOL pmSetDesktopIdentity(HAB anchor, PCSZ desktopId, PCSZ iconName);
 
 // Not of the platform: a text cut at its end with "…" ("..." for a text that is not UTF-8)
 // to fit width pixels in the window's font, into buffer; the text unchanged when it fits.

@@ -63,8 +63,12 @@ for library in $(readelf -d "$work/root/usr/bin/kavrin" | sed -n 's/.*(NEEDED).*
   grep -q " $owner " <<<"$depends" || fail "$library comes from $owner, which Depends lacks: $depends"
 done
 
-id="${desktop_name%.desktop}"
-if [ "${CI:-}" = true ] || { [ "$(id -u)" -eq 0 ] && { [ -f /.dockerenv ] || [ -f /run/.containerenv ]; }; }; then
+# Into the system only where that is the machine's purpose or it is thrown away after.
+may_install() {
+  [ "${CI:-}" = true ] && return 0
+  [ "$(id -u)" -eq 0 ] && { [ -f /.dockerenv ] || [ -f /run/.containerenv ]; }
+}
+if may_install; then
   # ---- Installed as a user installs it, then removed
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install $deb"; }

@@ -12,7 +12,7 @@ namespace {
 class IdentityTest : public gui::RecordingTest {};
 
 TEST_F(IdentityTest, TheDesktopNameAndTheIconReachEveryWindow) {
-  ASSERT_EQ(WinSetDesktopIdentity(1, "org.kavrin.Kavrin", "org.kavrin.Kavrin"), TRUE);
+  ASSERT_EQ(pmSetDesktopIdentity(1, "org.kavrin.Kavrin", "org.kavrin.Kavrin"), TRUE);
   EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.kavrin.Kavrin"));
 
   HWND client;
@@ -28,10 +28,10 @@ TEST_F(IdentityTest, TheDesktopNameAndTheIconReachEveryWindow) {
 }
 
 TEST_F(IdentityTest, AnIconFoundNowhereIsRefusedAndKeepsTheIconInForce) {
-  ASSERT_EQ(WinSetDesktopIdentity(1, "org.kavrin.Kavrin", "org.kavrin.Kavrin"), TRUE);
+  ASSERT_EQ(pmSetDesktopIdentity(1, "org.kavrin.Kavrin", "org.kavrin.Kavrin"), TRUE);
   const qint64 before = QGuiApplication::windowIcon().cacheKey();
 
-  EXPECT_EQ(WinSetDesktopIdentity(1, "org.example.Other", "no-such-icon-anywhere"), FALSE);
+  EXPECT_EQ(pmSetDesktopIdentity(1, "org.example.Other", "no-such-icon-anywhere"), FALSE);
   EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), before);
   EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
