@@ -69,8 +69,8 @@ may_install() {
   [ "$(id -u)" -eq 0 ] && { [ -f /.dockerenv ] || [ -f /run/.containerenv ]; }
 }
 if may_install; then
-  # ---- Installed as a user installs it, then removed
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
+  # ---- Installed as a user installs it (anew, should a failed run have left one), then removed
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install $deb"; }
   for file in "${files[@]}"; do [ -f "/$file" ] || fail "not installed: /$file"; done
   bash "$root/tests/install/window_identity_check.sh" /usr/bin/kavrin "/usr/share/applications/$desktop_name" ||
