@@ -65,6 +65,8 @@ int runProgram(int argc, char **argv) {
   takeDataFilePath(argc, argv);
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);
+  // Before the first window: docks and task switchers read both when it is mapped.
+  pmSetDesktopIdentity(anchor, KAVRIN_APP_ID, KAVRIN_APP_ID);
   registerWindowClasses(anchor);
   HWND client = NULLHANDLE;
   const HWND frame = createMainWindow(&client);

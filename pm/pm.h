@@ -452,6 +452,12 @@ void pmFreeGreyImage(PMGREYIMAGE *image);  // leaves it empty; an empty one is l
 // so plainly instead of aborting inside the toolkit.
 BOOL pmDisplayAvailable();
 
+// Not of the platform: the program's identity on the desktop. desktopId names its menu entry
+// (desktopId.desktop), by which docks and task switchers group its windows; iconName is the
+// icon of every window: the installed icon theme's, else one compiled into the program under
+// ":/icons/iconName.png". FALSE, with no icon set, when neither exists.
+BOOL pmSetDesktopIdentity(HAB anchor, PCSZ desktopId, PCSZ iconName);
+
 // Not of the platform: a text cut at its end with "…" ("..." for a text that is not UTF-8)
 // to fit width pixels in the window's font, into buffer; the text unchanged when it fits.
 // The bytes written, or -1 when the window or the buffer is wanting.

@@ -10,7 +10,8 @@ run_packages=(g++ cmake ninja-build pkg-config
 test_packages=(libgtest-dev libbenchmark-dev groff-base
                libssl-dev oathtool
                xvfb xauth xdotool xclip qrencode
-               clang libclang-rt-14-dev strace)
+               clang libclang-rt-14-dev strace
+               desktop-file-utils appstream x11-utils dpkg-dev)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

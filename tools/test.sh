@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a plain build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, fuzzing, the end-to-end check and the
+# Debian package. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
@@ -31,3 +32,8 @@ if command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null; then
 else
   echo "e2e: SKIPPED (no Xvfb; tools/deps.sh installs it)"
 fi
+
+echo "== the Debian package"
+# Built with CPack from the plain build; installed with apt-get, started under Xvfb and removed
+# in CI or in a container, elsewhere only unpacked and started.
+bash tools/package_test.sh build
