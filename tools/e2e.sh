@@ -24,34 +24,10 @@ fi
 
 unset QT_QPA_PLATFORM
 secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ  # RFC 6238's SHA-1 key
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tools/x_session.sh"
 # The program's own messages, shown only when the check fails.
 show_log() { [ -s "$work/stderr.log" ] && sed 's/^/  kavrin: /' "$work/stderr.log"; return 0; }
 printf 'end-to-end:%s\r\n' "$secret" > "$work/totp.txt"
-
-# Prints the id of the first window titled exactly $1, waiting up to 10 s for it.
-wait_window() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep . && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to 10 s until no window is titled exactly $1.
-wait_gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # 0: pass; 1: fail; 2: a 30 s step began between the presses, so the result says nothing.
 attempt() {

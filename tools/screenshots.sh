@@ -28,23 +28,9 @@ fi
 
 kavrin="$1"
 unset QT_QPA_PLATFORM
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tools/x_session.sh"
 cp "$root/docs/sample/totp.txt" "$work/totp.txt"
 
-wait_window() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep . && return 0
-    sleep 0.1
-  done
-  echo "no window titled $1" >&2
-  return 1
-}
 
 # The window's outer rectangle (X's top-left origin), widened by a margin, clipped to the screen.
 crop_of() {

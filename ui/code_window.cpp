@@ -66,13 +66,10 @@ static MRESULT codeCommand(HWND window, USHORT id) {
 }
 
 static MRESULT paintCodeWindow(HWND window) {
-  HPS ps = WinBeginPaint(window, NULLHANDLE, nullptr);
   RECTL client;
-  WinQueryWindowRect(window, &client);
-  WinFillRect(ps, &client, CLR_PALEGRAY);
-  FONTMETRICS metrics{};
-  GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
-  const LONG lineStep = metrics.lMaxBaselineExt + metrics.lExternalLeading + 8;
+  LONG lineHeight = 0;
+  HPS ps = beginGreyPaint(window, &client, &lineHeight);
+  const LONG lineStep = lineHeight + 8;
 
   const uint32_t now = currentUnixTime();
   lastShownTime = now;

@@ -32,3 +32,13 @@ void cycleFocus(HWND window, const ULONG *ids, int n, bool backwards) {
   int next = backwards ? (position + n - 1) % n : (position + 1) % n;
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, ids[next]));
 }
+
+HPS beginGreyPaint(HWND window, RECTL *client, LONG *lineHeight) {
+  HPS ps = WinBeginPaint(window, NULLHANDLE, nullptr);
+  WinQueryWindowRect(window, client);
+  WinFillRect(ps, client, CLR_PALEGRAY);
+  FONTMETRICS metrics{};
+  GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
+  *lineHeight = metrics.lMaxBaselineExt + metrics.lExternalLeading;
+  return ps;
+}

@@ -30,3 +30,7 @@ void placeOkCancel(HWND window, LONG width);
 
 // Moves the focus to the next (or previous) control of the list, wrapping around.
 void cycleFocus(HWND window, const ULONG *ids, int n, bool backwards);
+
+// Begins the paint of a client drawn on pale grey: the presentation space, with the client's
+// rectangle and the height of a line of its font (leading included). WinEndPaint ends it.
+HPS beginGreyPaint(HWND window, RECTL *client, LONG *lineHeight);

@@ -67,13 +67,10 @@ void drawModules(HPS ps, LONG left, LONG top, LONG module) {
 }
 
 MRESULT paintQr(HWND window) {
-  HPS ps = WinBeginPaint(window, NULLHANDLE, nullptr);
   RECTL client;
-  WinQueryWindowRect(window, &client);
-  WinFillRect(ps, &client, CLR_PALEGRAY);
-  FONTMETRICS metrics{};
-  GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
-  const LONG lineStep = metrics.lMaxBaselineExt + metrics.lExternalLeading + 6;
+  LONG lineHeight = 0;
+  HPS ps = beginGreyPaint(window, &client, &lineHeight);
+  const LONG lineStep = lineHeight + 6;
 
   // The code as large as the space above the text and the button allows, in whole pixels a
   // module so that every module has the same size.

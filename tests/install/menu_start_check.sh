@@ -12,13 +12,8 @@ if [ -z "${INSIDE_XVFB:-}" ]; then
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$desktop" ${bin_dir:+"$bin_dir"}
 fi
 unset QT_QPA_PLATFORM
-home="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../tools/x_session.sh"
+home="$work"
 fail() { echo "FAIL: $*"; [ -s "$home/.stderr.log" ] && sed 's/^/  kavrin: /' "$home/.stderr.log"; exit 1; }
 
 command="$(sed -n '/^\[Desktop Entry\]/,/^\[/{s/^Exec=//p}' "$desktop")"
@@ -29,12 +24,8 @@ read -r -a words <<<"$command"
 (cd "$home" && HOME="$home" PATH="${bin_dir:+$bin_dir:}$PATH" exec "${words[@]}" 2>"$home/.stderr.log") &
 pid=$!
 want="KAVRIN - 1 invalid line(s) skipped"
-pattern='^KAVRIN - 1 invalid line\(s\) skipped$'  # xdotool takes a regular expression
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1; then
+pattern='KAVRIN - 1 invalid line\(s\) skipped'  # xdotool takes a regular expression
+if ! wait_window "$pattern" >/dev/null; then
   titles="$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
   fail "started as '$command' in the home directory, no window titled '$want' (windows: $titles)"
 fi

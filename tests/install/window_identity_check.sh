@@ -10,24 +10,13 @@ if [ -z "${INSIDE_XVFB:-}" ]; then
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" "$desktop"
 fi
 unset QT_QPA_PLATFORM
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../tools/x_session.sh"
 fail() { echo "FAIL: $*"; [ -s "$work/stderr.log" ] && sed 's/^/  kavrin: /' "$work/stderr.log"; exit 1; }
 
 printf 'identity:GEZDGNBVGY3TQOJQ\n' >"$work/totp.txt"
 (cd "$work" && exec "$program" totp.txt 2>"$work/stderr.log") &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^KAVRIN$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window="$(wait_window KAVRIN)"
 [ -n "$window" ] || fail "no window titled KAVRIN appeared"
 
 want="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
