@@ -125,7 +125,7 @@ void readName(const Parameters &p, char name[maxNameLength + 1]) {
 UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
   readName(p, account->name);
   if (p.type == 1) return counterBased;
-  if (p.type != 0 && p.type != 2) return unknownType;  // 0: unspecified, read as TOTP
+  if (p.type != 0 && p.type != 2) return unknownType;  // 0: not given, read as TOTP
   const int algorithms[] = {SHA1, SHA1, SHA256, SHA512};
   if (p.algorithm > 3) return badAlgorithm;  // 4 is MD5
   if (p.digits > 2) return badDigits;

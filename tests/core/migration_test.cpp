@@ -118,7 +118,7 @@ TEST(ReadMigrationUri, EachAccountTakenOrRefusedOnItsOwn) {
   std::vector<Account> accounts = {
       {s1, "john@example.com", "ACME Co", 1, 1, 2},
       {"\xff\xfe", "Bank:dave", "", 2, 2, 2},      // the name holds the issuer already
-      {"\x10\x20", "Bank:erin", "Bank", 3, 0, 0},  // it starts with "issuer:"; unspecified enums
+      {"\x10\x20", "Bank:erin", "Bank", 3, 0, 0},  // it starts with "issuer:"; enums left at zero
       {"\x11", "", "OnlyIssuer", 0, 1, 2},         // no name: the issuer alone
       {s64, " #frank ", "", 1, 1, 2},              // cleaned like any name
       {"\x12", "hotp", "x", 1, 1, 1},              // HOTP
