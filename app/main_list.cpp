@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "commands/entry_commands.h"
+#include "commands/file_key.h"
 #include "store/load.h"
 
 namespace {
@@ -39,10 +40,18 @@ int selectedIndex() {
 
 static bool inTable(int index) { return index >= 0 && index < entryTable.count; }
 
+void reloadList(HWND window, int index) {
+  // A key that no longer belongs to the file would show wrong codes: it follows first, and
+  // loads the file itself when it had to.
+  if (followFileKey(window) == FileKey::unchanged) loadEntries();
+  refillList(window, index);
+}
+
 void applyOutcome(HWND window, CommandOutcome outcome) {
-  if (!outcome.reload) return;
-  loadEntries();
-  refillList(window, outcome.select);
+  if (outcome.reload)
+    reloadList(window, outcome.select);
+  else if (outcome.refill)
+    refillList(window, outcome.select);
 }
 
 void modifySelected(HWND window) {

@@ -43,8 +43,11 @@ static void importClipboardPicture(HWND window) {
 }
 static void importFile(HWND window) { applyOutcome(window, importImageFile(window)); }
 static void importScreenCodes(HWND window) { applyOutcome(window, importScreen(window)); }
-static void showSelectedQr(HWND window) { showQrCode(window, selectedIndex()); }
-static void copySelectedUri(HWND window) { copyUri(window, selectedIndex()); }
+static void showSelectedQr(HWND window) {
+  applyOutcome(window, showQrCode(window, selectedIndex()));
+}
+static void copySelectedUri(HWND window) { applyOutcome(window, copyUri(window, selectedIndex())); }
+static void exportAll(HWND window) { applyOutcome(window, exportEntries(window, selectedIndex())); }
 
 struct Command {
   USHORT id;
@@ -62,7 +65,7 @@ static const Command commands[] = {
     {importScreenCommand, importScreenCodes},
     {showQrCommand, showSelectedQr},
     {copyUriCommand, copySelectedUri},
-    {exportCommand, exportEntries},
+    {exportCommand, exportAll},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };
@@ -87,11 +90,7 @@ static MRESULT initMenu(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 }
 
 // The selection taken before the reload keeps the same position selected.
-static void reload(HWND window, int selected) {
-  loadEntries();
-  refillList(window, selected);
-}
-static void reloadKey(HWND window, USHORT) { reload(window, selectedIndex()); }
+static void reloadKey(HWND window, USHORT) { reloadList(window, selectedIndex()); }
 static void newEntryKey(HWND window, USHORT) { newEntry(window); }
 static void deleteKey(HWND window, USHORT) { deleteSelected(window); }
 static void modifyKey(HWND window, USHORT) { modifySelected(window); }

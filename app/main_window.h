@@ -34,6 +34,8 @@ constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 void refillList(HWND window, int index);
 int selectedIndex();
+// Loads the file again, its key following the file's password first, and selects index.
+void reloadList(HWND window, int index);
 // Loads the file again and selects as a command's outcome says, when it says to.
 void applyOutcome(HWND window, CommandOutcome outcome);
 void modifySelected(HWND window);

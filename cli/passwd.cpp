@@ -53,5 +53,11 @@ int runPasswd(const Request &request) {
 
   RewriteResult result = sealUnderNewPassword(password, strnlen(password, passwordSize - 1));
   wipeBytes(password, sizeof password);
-  return reportRewrite(result);
+  status = reportRewrite(result);
+  if (status == exitOk) {
+    char text[400];
+    backupCopyText(text, sizeof text);
+    complain("%s", text);
+  }
+  return status;
 }

@@ -15,7 +15,8 @@
 
 namespace {
 constexpr char differsText[] =
-    "This password differs from the one given at start-up. Nothing was changed.";
+    "This password differs from the one given at start-up. Nothing was changed. If this is the "
+    "password you meant, the one typed at start-up was wrong: quit KAVRIN and start it again.";
 
 // Whether a password derives the key in force, with the wait pointer shown as for every
 // derivation; keyState is left alone.

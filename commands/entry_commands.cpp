@@ -7,6 +7,7 @@
 #include "otp/wipe.h"
 #include "store/entry.h"
 #include "commands/entry_commands.h"
+#include "commands/file_key.h"
 #include "commands/save_error.h"
 #include "store/load.h"
 #include "store/otpauth.h"
@@ -106,7 +107,7 @@ void formForImport(const ImportedAccount &account) {
 
 // The editor over the form, then the line written: index -1 appends (imported, when given,
 // fills the form), otherwise that entry is modified.
-CommandOutcome runEditor(HWND owner, int index, const ImportedAccount *imported) {
+CommandOutcome editUnderKeyInForce(HWND owner, int index, const ImportedAccount *imported) {
   bool isNew = index < 0;
   if (isNew && entryTable.count >= maxEntries) {
     showError(owner, "The list is full.");
@@ -141,6 +142,14 @@ CommandOutcome runEditor(HWND owner, int index, const ImportedAccount *imported)
   showSaveError(owner, result);
   // Whatever the write did, the list shows the file as it now is.
   return {true, isNew ? selectLast : index};
+}
+
+// The key follows the file first: a new or changed secret must be sealed under its password.
+CommandOutcome runEditor(HWND owner, int index, const ImportedAccount *imported) {
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
+  return afterFollowing(key, editUnderKeyInForce(owner, index, imported),
+                        index < 0 ? selectLast : index);
 }
 }  // namespace
 

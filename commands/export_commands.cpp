@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/current_password.h"
+#include "commands/file_key.h"
 #include "otp/wipe.h"
 #include "qr/qr_code.h"
 #include "store/entry.h"
@@ -27,9 +28,16 @@ bool uriOfSelected(HWND owner, int index, char uri[otpauthUriSize]) {
   showError(owner, "The URI of this entry is too long.");
   return false;
 }
-}  // namespace
 
-void showQrCode(HWND owner, int index) {
+// The export file's name: never the entry file's.
+PCSZ refuseEntryFile(PCSZ path) {
+  static char text[CCHMAXPATH + 160];
+  if (!exportWouldReplaceEntryFile(path)) return nullptr;
+  exportResultText(ExportResult::isEntryFile, path, text, sizeof text);
+  return text;
+}
+
+void showQrOfEntry(HWND owner, int index) {
   char uri[otpauthUriSize];
   if (!uriOfSelected(owner, index, uri)) return;
   if (encodeQrCode(uri, &qrMatrix)) {
@@ -43,7 +51,7 @@ void showQrCode(HWND owner, int index) {
   wipeBytes(&qrMatrix, sizeof qrMatrix);
 }
 
-void copyUri(HWND owner, int index) {
+void copyUriOfEntry(HWND owner, int index) {
   char uri[otpauthUriSize];
   if (!uriOfSelected(owner, index, uri)) return;
   if (!copyToClipboard(WinQueryAnchorBlock(owner), uri))
@@ -51,7 +59,7 @@ void copyUri(HWND owner, int index) {
   wipeBytes(uri, sizeof uri);
 }
 
-void exportEntries(HWND owner) {
+void exportAllEntries(HWND owner) {
   const HWND frame = WinQueryWindow(owner, QW_PARENT);
   if (entryTable.count == 0) {
     showError(owner, "There is no entry to export.");
@@ -66,6 +74,8 @@ void exportEntries(HWND owner) {
   dialog.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
   dialog.pszTitle = "Export accounts";
   dialog.pszIType = "Text files (*.txt)";
+  snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s", "kavrin-export.txt");
+  dialog.pfnRefuse = refuseEntryFile;
   if (WinFileDlg(HWND_DESKTOP, frame, &dialog) == NULLHANDLE || dialog.lReturn != DID_OK) return;
   const ExportResult result = exportEntryUris(dialog.szFullFile);
   if (result != ExportResult::ok) {
@@ -73,4 +83,27 @@ void exportEntries(HWND owner) {
     exportResultText(result, dialog.szFullFile, text, sizeof text);
     showError(owner, text);
   }
+}
+}  // namespace
+
+// Each runs once the key follows the file: the secrets shown or written are the file's.
+CommandOutcome showQrCode(HWND owner, int index) {
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
+  showQrOfEntry(owner, index);
+  return afterFollowing(key, nothingChanged, index);
+}
+
+CommandOutcome copyUri(HWND owner, int index) {
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
+  copyUriOfEntry(owner, index);
+  return afterFollowing(key, nothingChanged, index);
+}
+
+CommandOutcome exportEntries(HWND owner, int selection) {
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
+  exportAllEntries(owner);
+  return afterFollowing(key, nothingChanged, selection);
 }

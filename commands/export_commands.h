@@ -5,7 +5,10 @@
 
 // Each shows or writes secrets in the clear, so each first asks for the master password in
 // force again, when there is one: a password mistyped at start would hand out wrong secrets.
-void showQrCode(HWND owner, int index);
-void copyUri(HWND owner, int index);
-// After a confirmation that the file will hold the secrets in the clear, and a file dialog.
-void exportEntries(HWND owner);
+// Before that the key follows the file's password, when another program changed it; the
+// outcome then has the list refilled.
+CommandOutcome showQrCode(HWND owner, int index);
+CommandOutcome copyUri(HWND owner, int index);
+// After a confirmation that the file will hold the secrets in the clear, and a file dialog that
+// proposes a name of its own and never takes the entry file (or its temporary file).
+CommandOutcome exportEntries(HWND owner, int selection);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/entry_commands.h"
+#include "commands/file_key.h"
 #include "commands/save_error.h"
 #include "otp/wipe.h"
 #include "qr/qr_code.h"
@@ -87,6 +88,9 @@ CommandOutcome importPictures(HWND owner, PMGREYIMAGE *pictures, int count, PCSZ
 }  // namespace
 
 CommandOutcome importText(HWND owner, const char *text, size_t length) {
+  // The accounts are sealed under the file's password, and planned against its table.
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
   readImportText(text, length, &importList);
   CommandOutcome outcome = nothingChanged;
   if (importList.count == 0) {
@@ -97,7 +101,7 @@ CommandOutcome importText(HWND owner, const char *text, size_t length) {
                                                             : importMany(owner);
   }
   wipeBytes(&importList, sizeof importList);
-  return outcome;
+  return afterFollowing(key, outcome, selectLast);
 }
 
 CommandOutcome importPastedUri(HWND owner) {

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "otp/wipe.h"
+#include "commands/file_key.h"
 #include "commands/save_error.h"
 #include "store/password_reseal.h"
 #include "ui/password_window.h"
 #include "commands/current_password.h"
 
-CommandOutcome changeMasterPassword(HWND mainClient, int selection) {
+namespace {
+CommandOutcome changeUnderKeyInForce(HWND mainClient, int selection) {
   // A key from a mistyped password would seal every secret anew from wrong bytes, for good.
   if (!confirmCurrentPassword(mainClient)) return nothingChanged;
   if (!runPasswordWindow(mainClient, true)) return nothingChanged;  // cancelled
@@ -24,7 +26,22 @@ CommandOutcome changeMasterPassword(HWND mainClient, int selection) {
   WinSetPointer(HWND_DESKTOP, previous);
   wipeBytes(passwordText, sizeof passwordText);
   showSaveError(mainClient, result);
+  if (result == RewriteResult::ok) {
+    // No check value can tell a mistyped password: the file sealed under the old one is kept.
+    char text[400];
+    backupCopyText(text, sizeof text);
+    WinMessageBox(HWND_DESKTOP, WinQueryWindow(mainClient, QW_PARENT), text, "KAVRIN", 0,
+                  MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  }
   // Without random bytes nothing was written: the list has nothing new to show.
   if (result == RewriteResult::noRandomSource) return nothingChanged;
   return {true, selection};
+}
+}  // namespace
+
+// The password that another program may have set first: its secrets are the ones sealed anew.
+CommandOutcome changeMasterPassword(HWND mainClient, int selection) {
+  const FileKey key = followFileKey(mainClient);
+  if (key == FileKey::cancelled) return tableEmptied;
+  return afterFollowing(key, changeUnderKeyInForce(mainClient, selection), selection);
 }

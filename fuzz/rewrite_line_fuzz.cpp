@@ -17,6 +17,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "store/rewrite.h"
+#include "store/load.h"
 #include "store/text_line.h"
 
 using enum RewriteResult;
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(chmod(realPath.c_str(), mode) == 0);
   }
 
+  // Every save follows a load, which notes the file's "#KDF" header for the save to compare.
+  loadEntries();
   std::vector<std::string> lines = missing ? std::vector<std::string>{} : fuzz::modelLines(bytes);
   int32_t lineNumber = 0;
   uint32_t hash = 0;

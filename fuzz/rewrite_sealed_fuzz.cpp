@@ -12,6 +12,7 @@
 //   bit 0: the file was loaded with a key (which is then handed over as the previous key);
 //   bit 1: another program inserts a comment at the top between the load and the rewrite;
 //   bit 2: another program removes the file between the load and the rewrite.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -21,6 +22,7 @@
 #include "fuzz/fuzz_support.h"
 #include "otp/base32.h"
 #include "store/entry.h"
+#include "store/kdf_header.h"
 #include "store/load.h"
 #include "store/rewrite.h"
 #include "vault/master_key.h"
@@ -111,12 +113,38 @@ bool holdsSealed(const std::string &line) {
   return n >= 13 && n <= 76;
 }
 
-RewriteResult modelResult(const std::vector<std::string> &lines, bool present, bool previous) {
-  if (!present) return entryTable.count > 0 ? fileChanged : ok;
+// A line of the rest hidden after an end-of-file byte holds a sealed secret in due form; each
+// line is looked at as far as a line buffer holds it and a C text sees it.
+bool hiddenHoldsSealed(const std::string &hidden) {
+  size_t start = 0;
+  while (start < hidden.size()) {
+    size_t lf = hidden.find('\n', start);
+    if (lf == std::string::npos) lf = hidden.size();
+    std::string line;
+    for (size_t i = start; i < lf; i++)
+      if (hidden[i] != '\r') line += hidden[i];
+    line = line.substr(0, std::min(line.find('\0'), rewriteLineLimit));
+    if (holdsSealed(line)) return true;
+    start = lf + 1;
+  }
+  return false;
+}
+
+RewriteResult modelResult(const std::vector<std::string> &lines, const std::string &hidden,
+                          bool present, bool previous) {
+  // A file that is gone: the table's entries are not there, nor the header the load saw.
+  if (!present) return entryTable.count > 0 || loadedKdfHeader.present ? fileChanged : ok;
   int k = 0;
+  KdfHeader first{};
+  bool conflicting = false;
   for (size_t i = 0; i < lines.size(); i++) {
     const std::string &line = lines[i];
     if (line.size() > rewriteLineLimit) return lineTooLong;
+    KdfHeader header{};
+    if (parseKdfHeaderLine(line.data(), line.size(), &header)) {
+      if (!first.present) first = header;
+      conflicting |= !sameKdfHeader(first, header);
+    }
     if (line.compare(0, 5, "#KDF ") == 0) continue;
     if (k < entryTable.count && entryTable.entries[k].lineNumber == int32_t(i + 1)) {
       if (fuzz::modelHash(line) != entryTable.entries[k].lineHash || !fieldOf(line).found)
@@ -127,6 +155,9 @@ RewriteResult modelResult(const std::vector<std::string> &lines, bool present, b
       return sealedWithoutKey;
     }
   }
+  if (hiddenHoldsSealed(hidden)) return sealedInHiddenRest;
+  if (conflicting) return severalHeaders;
+  if (!sameKdfHeader(first, loadedKdfHeader)) return fileChanged;
   return k < entryTable.count ? fileChanged : ok;
 }
 
@@ -228,7 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   keyState.kdfIterations = newIterations;
   keyState.encryptionEnabled = 1;
   RewriteResult rc = rewriteAllSealed(previous ? keys.previous : nullptr);
-  FUZZ_CHECK(rc == modelResult(lines, !removed, previous));
+  const std::string hidden = removed ? "" : fuzz::modelHiddenRest(bytes);
+  FUZZ_CHECK(rc == modelResult(lines, hidden, !removed, previous));
   FUZZ_CHECK(!fuzz::exists(tempPath));
 
   std::string after;
@@ -239,6 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(present);
-  checkOutput(lines, after, removed ? "" : fuzz::modelHiddenRest(bytes), previous, keys);
+  checkOutput(lines, after, hidden, previous, keys);
   return 0;
 }

@@ -20,16 +20,22 @@ bool fits(const QString &path) { return bytesOf(path).size() < static_cast<qsize
 // it would name some other file.
 class PmFileDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  PmFileDialog(QWidget *parent, PCSZ (*refuse)(PCSZ)) : QFileDialog(parent), refuse(refuse) {}
 
  protected:
   void accept() override {
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !QFileInfo(files.first()).isDir() && !fits(files.first())) {
+    const bool file = !files.isEmpty() && !QFileInfo(files.first()).isDir();
+    PCSZ refusal = nullptr;
+    if (file && fits(files.first()) && refuse != nullptr)
+      refusal = refuse(bytesOf(files.first()).constData());
+    if (file && !fits(files.first())) {
       QMessageBox::warning(this, windowTitle(),
                            QStringLiteral("The path of this file is too long: the program takes "
                                           "at most %1 bytes.")
                                .arg(CCHMAXPATH - 1));
+    } else if (refusal != nullptr) {
+      QMessageBox::warning(this, windowTitle(), pmTextFromBytes(refusal));
     } else {
       QFileDialog::accept();  // may ask first: a file that is missing, or one to replace
     }
@@ -40,6 +46,9 @@ class PmFileDialog : public QFileDialog {
       QApplication::setActiveWindow(this);
     }
   }
+
+ private:
+  PCSZ (*refuse)(PCSZ);
 };
 
 }  // namespace
@@ -52,7 +61,7 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG *dialog) {
 
   QWidget *ownerWidget = pmWidgetOf(owner);
   QWidget *ownerWindow = ownerWidget != nullptr ? ownerWidget->window() : nullptr;
-  PmFileDialog box(ownerWindow);
+  PmFileDialog box(ownerWindow, dialog->pfnRefuse);
   // Qt's own dialog rather than the desktop's: the same on every desktop, and one that the
   // keyboard reaches through Qt, as every other window of the program.
   box.setOption(QFileDialog::DontUseNativeDialog);

@@ -328,6 +328,10 @@ struct FILEDLG {
   PCSZ pszOKButton;  // nullptr: the dialog's own
   PCSZ pszIType;     // the name filter, "Images (*.png *.jpg *.jpeg)"; nullptr for all files
   CHAR szFullFile[CCHMAXPATH];  // in: the file proposed (may be empty); out: the file chosen
+  // Not of the platform: nullptr, or a check of the file chosen (its full path) before the
+  // dialog takes it; a text returned says why it may not be taken, and the dialog shows it and
+  // stays open.
+  PCSZ (*pfnRefuse)(PCSZ fullFile);
 };
 
 // ---- Pointer ---------------------------------------------------------------------------
@@ -423,8 +427,8 @@ BOOL WinCloseClipbrd(HAB hab);
 
 // The file dialog, modal to the application over the owner's frame: lReturn DID_OK with the
 // chosen file's path in szFullFile (its bytes as the file system has them, NUL-terminated), or
-// DID_CANCEL. A path too long for szFullFile is refused in the dialog, which says so and stays
-// open. Save-as asks before replacing a file. Non-zero when the dialog ran (the owner's frame,
+// DID_CANCEL. A path too long for szFullFile, or one that pfnRefuse refuses, is refused in the
+// dialog, which says so and stays open. Save-as asks before replacing a file. Non-zero when the dialog ran (the owner's frame,
 // or HWND_DESKTOP: the dialog itself is gone by then); 0 for a wanting FILEDLG.
 HWND WinFileDlg(HWND parent, HWND owner, FILEDLG *dialog);
 

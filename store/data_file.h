@@ -22,6 +22,13 @@ void makeTempFilePath(const char *path);
 // path as the user gave it.
 extern char targetFilePath[dataFilePathSize];
 
-// Sets targetFilePath and, beside it, tempFilePath (never equal to targetFilePath). 0; -1 when
-// the links loop or chain too deep; -2 when the target's path does not fit in 259 characters.
+// Follows path's symbolic links into target. 0; -1 when the links loop or chain too deep; -2
+// when the target's path does not fit in 259 characters; -3 when a link lies in a sticky
+// folder that everyone may write to and belongs neither to the user nor to the folder's owner
+// (someone else planted it: it is not followed, as the kernel would not follow it).
+int resolveLinks(const char *path, char target[dataFilePathSize]);
+constexpr int untrustedLinkFound = -3;
+
+// Sets targetFilePath and, beside it, tempFilePath (never equal to targetFilePath); the
+// result of resolveLinks.
 int resolveTargetFilePath();

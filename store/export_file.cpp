@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,43 @@ bool writeAll(int fd, const char *text, size_t length) {
   }
   return true;
 }
+// Both paths name the same file, or the same place where none is: the directory found through
+// its links and the same last name.
+bool samePlace(const char *a, const char *b) {
+  struct stat first, second;
+  if (stat(a, &first) == 0 && stat(b, &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (lstat(a, &first) == 0 && lstat(b, &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  char directoryA[PATH_MAX], directoryB[PATH_MAX];
+  const char *nameA = strrchr(a, '/'), *nameB = strrchr(b, '/');
+  if (strcmp(nameA != nullptr ? nameA + 1 : a, nameB != nullptr ? nameB + 1 : b) != 0)
+    return false;
+  auto directoryOf = [](const char *path, const char *name, char *resolved) {
+    char directory[PATH_MAX];
+    const size_t n = name == nullptr ? 0 : name == path ? 1 : size_t(name - path);
+    if (n == 0 || n >= sizeof directory) {
+      snprintf(directory, sizeof directory, "%s", n == 0 ? "." : "/");
+    } else {
+      memcpy(directory, path, n);
+      directory[n] = '\0';
+    }
+    return realpath(directory, resolved) != nullptr;
+  };
+  return directoryOf(a, nameA, directoryA) && directoryOf(b, nameB, directoryB) &&
+         strcmp(directoryA, directoryB) == 0;
+}
 }  // namespace
 
+bool exportWouldReplaceEntryFile(const char *path) {
+  if (samePlace(path, dataFilePath)) return true;
+  // The temporary file and the file the links lead to, as a save would name them.
+  if (resolveTargetFilePath() != 0) return false;
+  return samePlace(path, targetFilePath) || samePlace(path, tempFilePath);
+}
+
 ExportResult exportEntryUris(const char *path) {
+  if (exportWouldReplaceEntryFile(path)) return isEntryFile;
   // mkstemp makes a file of our own with mode 0600 under a name nobody could plant in advance.
   char temporary[dataFilePathSize + 8];
   if (snprintf(temporary, sizeof temporary, "%s.XXXXXX", path) >= int(sizeof temporary))
@@ -63,6 +98,12 @@ void exportResultText(ExportResult result, const char *path, char *text, size_t 
       break;
     case replaceFailed:
       snprintf(text, size, "Cannot save the export as %s. Nothing was exported.", path);
+      break;
+    case isEntryFile:
+      snprintf(text, size,
+               "%s is the entry file, or its temporary file: the export would replace every "
+               "account by a link. Choose another name.",
+               path);
       break;
   }
 }

@@ -1,22 +1,26 @@
 // Finding the key-derivation header: "#KDF <iterations> <base32 salt>".
+#include "store/kdf_header.h"
+
 #include <cstring>
 
 #include "otp/base32.h"
 #include "store/data_file.h"
-#include "store/entry_file.h"
 #include "store/decimal.h"
-#include "store/load.h"
+#include "store/entry_file.h"
+#include "store/entry_line.h"
 #include "store/text_line.h"
 #include "vault/master_key.h"
 
+KdfHeader loadedKdfHeader;
+
 namespace {
-constexpr int headerLineSize = 512;
-constexpr int saltSize = int(sizeof keyState.kdfSalt);
+constexpr int headerLineSize = loaderLineLimit + 1;
+constexpr int saltSize = int(sizeof KdfHeader{}.salt);
+static_assert(sizeof KdfHeader{}.salt == sizeof keyState.kdfSalt);
 
 int isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// True, with the header's values, when the line is a valid header.
-bool parseHeader(const char *line, uint32_t *iterations, uint8_t salt[saltSize]) {
+bool parseHeader(const char *line, KdfHeader *header) {
   if (strncmp(line, "#KDF ", 5) != 0) return false;
   const char *number = line + 5;
   while (isSpace(*number)) number++;
@@ -24,25 +28,71 @@ bool parseHeader(const char *line, uint32_t *iterations, uint8_t salt[saltSize])
   const char *end = readDecimal(number, &value);
   // Exactly a blank after the number: a tab there is refused.
   if (end == nullptr || value < 1 || value > maxKdfIterations || *end != ' ') return false;
+  uint8_t salt[saltSize];
   if (base32Decode(end, salt, saltSize) != saltSize) return false;
-  *iterations = uint32_t(value);
+  header->present = true;
+  header->iterations = uint32_t(value);
+  memcpy(header->salt, salt, sizeof salt);
   return true;
 }
 }  // namespace
 
-bool readKdfHeader() {
+bool parseKdfHeaderLine(const char *line, size_t length, KdfHeader *header) {
+  if (length < 5 || strncmp(line, "#KDF ", 5) != 0) return false;
+  // Only as much of the line as the loader reads: a rewrite sees longer lines whole.
+  char text[headerLineSize];
+  const size_t n = length < loaderLineLimit ? length : loaderLineLimit;
+  memcpy(text, line, n);
+  text[n] = '\0';
+  return parseHeader(text, header);
+}
+
+bool sameKdfHeader(const KdfHeader &a, const KdfHeader &b) {
+  if (a.present != b.present) return false;
+  return !a.present ||
+         (a.iterations == b.iterations && memcmp(a.salt, b.salt, sizeof a.salt) == 0);
+}
+
+bool readFileKdfHeader(KdfHeader *header) {
+  *header = KdfHeader{};
   FILE *file = nullptr;
-  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) return false;
+  if (dataFilePathTooLong) return false;
+  const EntryFileOpen opened = openEntryFile(dataFilePath, &file);
+  if (opened == entryFileMissing) return true;
+  if (opened != entryFileOpened) return false;
   char line[headerLineSize];
-  uint32_t iterations = 0;
-  uint8_t salt[saltSize];
   bool found = false;
-  while (!found && readTextLine(file, line, sizeof line) != 0)
-    found = parseHeader(line, &iterations, salt);
+  while (!found && readTextLine(file, line, sizeof line) != 0) found = parseHeader(line, header);
+  const bool readError = ferror(file) != 0;
   fclose(file);
-  if (found) {
-    keyState.kdfIterations = iterations;
-    memcpy(keyState.kdfSalt, salt, sizeof salt);
+  if (readError) *header = KdfHeader{};
+  return !readError;
+}
+
+bool readKdfHeader() {
+  KdfHeader header;
+  readFileKdfHeader(&header);
+  if (header.present) {
+    keyState.kdfIterations = header.iterations;
+    memcpy(keyState.kdfSalt, header.salt, sizeof header.salt);
   }
-  return found;
+  return header.present;
+}
+
+KdfHeader kdfHeaderInForce() {
+  KdfHeader header{};
+  if (!keyState.encryptionEnabled) return header;
+  header.present = true;
+  header.iterations = keyState.kdfIterations;
+  memcpy(header.salt, keyState.kdfSalt, sizeof header.salt);
+  return header;
+}
+
+void scanKdfHeaderLine(const char *line, size_t length, KdfHeaderScan *scan) {
+  KdfHeader header;
+  if (!parseKdfHeaderLine(line, length, &header)) return;
+  if (!scan->first.present)
+    scan->first = header;
+  else if (!sameKdfHeader(scan->first, header))
+    scan->conflicting = true;
 }

@@ -27,23 +27,50 @@ int followLink(char *path, const char *linkText, size_t linkLength) {
   memcpy(path, joined, directoryLength + linkLength + 1);
   return 0;
 }
+
+// In a sticky folder that everyone may write to, anyone can plant a link under a name the
+// user will open; the kernel's protected_symlinks rule follows such a link only when it
+// belongs to the user or to the folder's owner. The links are followed here, not by the
+// kernel, so the rule is applied here.
+bool trustedLink(const char *path, const struct stat &link) {
+  if (link.st_uid == geteuid()) return true;
+  char directory[dataFilePathSize];
+  const char *slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    memcpy(directory, ".", 2);
+  } else {
+    const size_t n = slash == path ? 1 : size_t(slash - path);
+    memcpy(directory, path, n);
+    directory[n] = '\0';
+  }
+  struct stat folder;
+  if (stat(directory, &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == folder.st_uid;
+}
 }  // namespace
 
-int resolveTargetFilePath() {
-  memcpy(targetFilePath, dataFilePath, sizeof targetFilePath);
-  targetFilePath[dataFilePathSize - 1] = '\0';
+int resolveLinks(const char *path, char target[dataFilePathSize]) {
+  const size_t length = strnlen(path, dataFilePathSize - 1);
+  memcpy(target, path, length);
+  target[length] = '\0';
   for (int hops = 0;; hops++) {
     struct stat status;
     // Whatever cannot be examined (a dangling link's missing target included) ends the chain;
     // opening that path then tells a missing file from one that cannot be read.
-    if (lstat(targetFilePath, &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
     if (hops == maxLinkHops) return -1;
+    if (!trustedLink(target, status)) return -3;
     char linkText[dataFilePathSize];
-    ssize_t n = readlink(targetFilePath, linkText, sizeof linkText);
-    if (n < 0) break;
-    if (size_t(n) >= sizeof linkText || followLink(targetFilePath, linkText, size_t(n)) != 0)
-      return -2;
+    ssize_t n = readlink(target, linkText, sizeof linkText);
+    if (n < 0) return 0;
+    if (size_t(n) >= sizeof linkText || followLink(target, linkText, size_t(n)) != 0) return -2;
   }
+}
+
+int resolveTargetFilePath() {
+  const int links = resolveLinks(dataFilePath, targetFilePath);
+  if (links != 0) return links;
   makeTempFilePath(targetFilePath);
   // An entry file named like its own temporary file ("keys.$$$") must not be emptied by it.
   if (strcmp(tempFilePath, targetFilePath) == 0) strcat(tempFilePath, ".$$$");

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "otp/wipe.h"
 #include "store/data_file.h"
 #include "store/entry_file.h"
 #include "store/entry_line.h"
@@ -39,8 +40,15 @@ void loadEntries() {
   statusText[0] = '\0';
   skippedLines.count = 0;
   skippedLines.more = 0;
+  loadedKdfHeader = KdfHeader{};
   FILE *file = nullptr;
-  if (dataFilePathTooLong || openEntryFile(dataFilePath, &file) != entryFileOpened) {
+  const EntryFileOpen opened =
+      dataFilePathTooLong ? entryFileUnreadable : openEntryFile(dataFilePath, &file);
+  if (opened == entryFileUntrustedLink) {
+    snprintf(statusText, sizeof statusText, "Cannot open %.50s: another user's link", dataFilePath);
+    return;
+  }
+  if (opened != entryFileOpened) {
     snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
     return;
   }
@@ -49,9 +57,11 @@ void loadEntries() {
   int invalidCount = 0;
   const uint8_t *key = keyState.encryptionEnabled ? keyState.masterKey : nullptr;
   int read = 0;
-  while ((read = readTextLine(file, line, sizeof line)) != 0) {
+  int length = 0;
+  while ((read = readTextLine(file, line, sizeof line, &length)) != 0) {
     lineCount++;
     EntryLine parts = splitEntryLine(line, loaderLineLimit);
+    if (!loadedKdfHeader.present) parseKdfHeaderLine(line, size_t(length), &loadedKdfHeader);
     if (parts.kind == entryLineBlank || parts.kind == entryLineComment) continue;  // the header too
     if (entryTable.count == maxEntries) {
       // Read on only to tell the user which lines the full list leaves out.
@@ -80,8 +90,16 @@ void loadEntries() {
     entryTable.count = 0;
     skippedLines.count = 0;
     skippedLines.more = 0;
+    loadedKdfHeader = KdfHeader{};
     snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
   } else if (invalidCount > 0) {
     snprintf(statusText, sizeof statusText, "%d invalid line(s) skipped", invalidCount);
   }
+}
+
+void forgetEntries(const char *status) {
+  wipeBytes(&entryTable, sizeof entryTable);
+  skippedLines.count = 0;
+  skippedLines.more = 0;
+  snprintf(statusText, sizeof statusText, "%s", status);
 }

@@ -17,6 +17,11 @@ enum class RewriteResult : int {
   sealedWithoutKey = -8,  // sealed secrets that no key in force opens would be lost
   pathTooLong = -9,       // the entry file's path has more than 259 characters
   noRandomSource = -10,   // the system gave no random bytes for a salt or nonce; nothing sealed
+  severalHeaders = -11,   // valid "#KDF" lines with different salts: a new header loses one
+  sealedInHiddenRest = -12,  // sealed secrets after an end-of-file byte, which no key reaches
+  untrustedLink = -13,    // the entry path is another user's link in a shared sticky folder
+  fileBusy = -14,         // another program holds the entry file's lock for too long
+  backupFailed = -15,     // the copy kept before a password change could not be made
 };
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if
@@ -30,11 +35,23 @@ RewriteResult appendLines(const char *const *newLines, int count);
 
 // Writes a new "#KDF" header first, drops every other "#KDF " line and seals each table
 // entry's secret anew under keyState. With previousKey, well-formed sealed secrets on lines
-// outside the table are opened with it and sealed anew too, so none becomes unreadable.
+// outside the table are opened with it and sealed anew too, so none becomes unreadable. Before
+// the file is replaced, its bytes as they were are kept in backupFilePath (mode 0600), which
+// a failure leaves behind neither new nor half made.
 RewriteResult rewriteAllSealed(const uint8_t *previousKey = nullptr);
 
-// Ends a rewrite: checks and closes the temporary file, then puts it in the entry file's place.
+// Where rewriteAllSealed keeps the file as it was: "<entry file>.before-password-change",
+// beside the file that the entry path's links lead to.
+constexpr int backupFilePathSize = 296;
+extern char backupFilePath[backupFilePathSize];
+
+// Ends a rewrite: checks and closes the temporary file, then puts it in the entry file's place
+// (after the copy of the file as it was, when one is kept). A failure removes the temporary
+// file and that copy.
 RewriteResult finishRewrite(FILE *file, RewriteResult result);
 
 // The user's message for a result (empty for ok), as showSaveError shows it.
 void rewriteResultText(RewriteResult result, char *text, size_t size);
+
+// What a password change that worked says of the copy it kept at backupFilePath.
+void backupCopyText(char *text, size_t size);

@@ -24,11 +24,13 @@ RewriteResult rewriteWith(int32_t lineNumber, uint32_t lineHash, bool deleteLine
   if (rc != ok) return rc;
   char *line = rewriteLineBuffer;
   int32_t count = 0;
+  KdfHeaderScan headers{};
   if (entry != nullptr) {  // a missing file reads as one without lines
     int length = 0;
     int read = 0;
     while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
       count++;
+      scanKdfHeaderLine(line, size_t(length), &headers);
       if (read == 2)  // a cut line cannot be written back whole, wherever it stands
         rc = lineTooLong;
       else if (count == lineNumber && lineHashOf(line) != lineHash)
@@ -39,6 +41,8 @@ RewriteResult rewriteWith(int32_t lineNumber, uint32_t lineHash, bool deleteLine
         writeLine(temp, line, size_t(length));  // the bytes as read, a NUL inside included
     }
   }
+  // A line sealed under the key of a header the file no longer has could never be opened.
+  rc = checkHeaderScan(headers, rc);
   if (rc == ok && (lineNumber < 0 || lineNumber > count))
     rc = fileChanged;  // the line is no longer there
   else if (rc == ok && lineNumber == 0)

@@ -57,7 +57,7 @@ RewriteResult writeResealed(FILE *temp, char *line, size_t length, const EntryLi
 RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   FILE *entry = nullptr;
   FILE *temp = nullptr;
-  RewriteResult rc = openRewriteFiles(&entry, &temp);
+  RewriteResult rc = openRewriteFiles(&entry, &temp, true);
   if (rc != ok) return rc;
   char *line = rewriteAllBuffer;
   char sealed[sealedBufferSize];
@@ -65,12 +65,14 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   base32Encode(keyState.kdfSalt, int(sizeof keyState.kdfSalt), sealed);
   fprintf(temp, "#KDF %lu %s\r\n", static_cast<unsigned long>(keyState.kdfIterations), sealed);
   int k = 0;  // the next table entry to find
+  KdfHeaderScan headers{};
   if (entry != nullptr) {
     int32_t count = 0;
     int length = 0;
     int read = 0;
     while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
       count++;
+      scanKdfHeaderLine(line, size_t(length), &headers);
       const Entry *next = k < entryTable.count ? &entryTable.entries[k] : nullptr;
       const EntryLine whole = splitEntryLine(line, SIZE_MAX);
       int n = 0;
@@ -103,9 +105,15 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
         writeLine(temp, line, size_t(length));
       }
     }
-    if (rc == ok) copyHiddenRest(entry, temp);
+    bool hiddenSealed = false;
+    if (rc == ok) copyHiddenRest(entry, temp, &hiddenSealed);
+    // Sealed under the header that the new one replaces, and out of every reader's reach.
+    if (rc == ok && hiddenSealed) rc = sealedInHiddenRest;
     rc = closeEntryFile(entry, rc);
   }
+  // Secrets sealed under a second salt would be opened to wrong bytes and sealed anew so.
+  if (rc == ok && headers.conflicting) rc = severalHeaders;
+  rc = checkHeaderScan(headers, rc);
   if (rc == ok && k < entryTable.count) rc = fileChanged;  // entries not found at their lines
   wipeBytes(sealed, sizeof sealed);
   wipeBytes(opened, sizeof opened);

@@ -14,6 +14,7 @@ bool askTwice;
 bool passwordAccepted;
 
 namespace {
+PCSZ noteText;  // the line above the fields of this run, or nullptr
 
 constexpr LONG textLimit = sizeof passwordText - 1;
 static_assert(sizeof repeatText == sizeof passwordText);
@@ -36,8 +37,12 @@ constexpr LONG rowHeight = 22;
 constexpr LONG rowPitch = 30;
 constexpr LONG firstRowGap = 12;  // from the client's top to the first row's top
 
+constexpr LONG noteWidth = 440;  // wide enough for the note in the default font
+
 int fieldCount() { return askTwice ? 2 : 1; }
-LONG rowTop(LONG top, int k) { return top - firstRowGap - rowPitch * k; }
+int noteRows() { return noteText != nullptr ? 1 : 0; }
+// Row k of the fields, below the note when there is one.
+LONG rowTop(LONG top, int k) { return top - firstRowGap - rowPitch * (k + noteRows()); }
 
 HWND control(HWND client, ULONG id) { return WinWindowFromID(client, id); }
 
@@ -112,6 +117,11 @@ MRESULT paintPasswordWindow(HWND window) {
   RECTL client;
   WinQueryWindowRect(window, &client);
   WinFillRect(ps, &client, CLR_PALEGRAY);
+  if (noteText != nullptr) {
+    const LONG top = client.yTop - firstRowGap;
+    RECTL note = {labelLeft, top - rowHeight, client.xRight - fieldRightGap, top};
+    WinDrawText(ps, -1, noteText, &note, CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_VCENTER);
+  }
   for (int k = 0; k < fieldCount(); k++) {
     LONG top = rowTop(client.yTop, k);
     RECTL label = {labelLeft, top - rowHeight, labelRight, top};
@@ -142,13 +152,16 @@ MRESULT passwordKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-bool runPasswordWindow(HWND owner, bool twice, PCSZ title) {
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title, PCSZ note) {
   askTwice = twice;
+  noteText = note;
   passwordAccepted = false;
   wipeBytes(passwordText, sizeof passwordText);  // nothing of an earlier run may be taken
   wipeBytes(repeatText, sizeof repeatText);
   if (title == nullptr) title = twice ? "New master password" : "Master password";
-  runModalWindow(owner, "TOTP.Password", title, 360, twice ? 165 : 130);
+  const LONG height = (twice ? 165 : 130) + rowPitch * noteRows();
+  runModalWindow(owner, "TOTP.Password", title, note != nullptr ? noteWidth : 360, height);
+  noteText = nullptr;
   wipeBytes(repeatText, sizeof repeatText);  // only passwordText goes on to the caller
   // A cancel after a refused attempt would leave that password behind for no one.
   if (!passwordAccepted) wipeBytes(passwordText, sizeof passwordText);

@@ -11,8 +11,9 @@ constexpr ULONG passwordFieldId = 111;
 constexpr ULONG repeatFieldId = 112;
 
 // True when a password was accepted into passwordText, false when cancelled or not shown. Without a
-// title the window is named after its mode ("Master password", "New master password").
-bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr);
+// title the window is named after its mode ("Master password", "New master password"). A note,
+// when given, is a line above the fields that says why the password is asked.
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr, PCSZ note = nullptr);
 
 // OK or Enter: an empty password or two different entries get a message and the focus on the
 // field at fault; otherwise the window ends accepted.

@@ -293,6 +293,12 @@ TEST_F(CliWriteTest, Passwd) {
   r = run({"--password-stdin", "passwd"}, "first\nfirst\nsecond\nsecond\n");
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_NE(sealed, read());
+  // The same password mistyped twice as the current one would seal wrong bytes for good: the
+  // file as it was is kept beside it, and standard error says where.
+  const std::string kept = path("totp.txt.before-password-change");
+  EXPECT_NE(std::string::npos, r.err.find("totp.txt.before-password-change")) << r.err;
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(sealed, std::string(std::istreambuf_iterator<char>(in), {}));
   EXPECT_EQ(alphaCode, code("alpha", at, "second"));
   EXPECT_EQ(betaCode, code("  beta", at, "second"));
 }

@@ -120,6 +120,7 @@ class RewriteFaultsTest : public ::testing::Test {
   ino_t prepare(const Operation &op) {
     std::error_code error;
     std::filesystem::remove_all(temp, error);
+    std::filesystem::remove(entry + ".before-password-change", error);  // of a run before
     original = entryFileContent(op.sealedFile);
     std::ofstream(entry, std::ios::binary | std::ios::trunc) << original;
     chmod(entry.c_str(), 0640);
@@ -173,7 +174,11 @@ class RewriteFaultsTest : public ::testing::Test {
 struct Fault {
   const char *name;
   RewriteResult result;
-  // strace arguments (empty: no strace); {} placeholders: $E entry, $T temporary file,
+  // The password change's result where it differs (its copy of the file as it was fails
+  // first), ok where it is result; noRandomSource: the fault is the password change's alone.
+  RewriteResult passwordChange;
+  // strace arguments (empty: no strace); {} placeholders: $E entry, $T temporary file, $B the
+  // copy a password change keeps (-P matches a rename by the name it renames),
   // $R the first read of the entry file by the rewrite + offset, $W the last write.
   std::vector<std::string> strace;
   rlim_t fileSizeLimit;
@@ -183,40 +188,59 @@ struct Fault {
 };
 
 const Fault faults[] = {
-    {"a directory at the temporary file's path", tempFileInTheWay, {}, 0, "directory"},
-    {"a symbolic link at the temporary file's path", tempFileInTheWay, {}, 0, "link"},
-    {"a hard link at the temporary file's path", tempFileInTheWay, {}, 0, "hard link"},
-    {"a FIFO at the temporary file's path", tempFileInTheWay, {}, 0, "FIFO"},
-    {"another user's file at the temporary file's path", tempFileInTheWay, {}, 0, "foreign file"},
-    {"a file size limit (EFBIG)", writeFailed, {}, 2048, nullptr},
+    {"a directory at the temporary file's path", tempFileInTheWay, ok, {}, 0, "directory"},
+    {"a symbolic link at the temporary file's path", tempFileInTheWay, ok, {}, 0, "link"},
+    {"a hard link at the temporary file's path", tempFileInTheWay, ok, {}, 0, "hard link"},
+    {"a FIFO at the temporary file's path", tempFileInTheWay, ok, {}, 0, "FIFO"},
+    {"another user's file at the temporary file's path", tempFileInTheWay, ok, {}, 0,
+     "foreign file"},
+    {"a file size limit (EFBIG)", writeFailed, backupFailed, {}, 2048, nullptr},
     {"ENOSPC at the first write",
      writeFailed,
+     ok,
      {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=1"},
      0,
      nullptr},
     {"ENOSPC at the last write, from the flush",
      writeFailed,
+     ok,
      {"-P", "$T", "-e", "inject=write:error=ENOSPC:when=$W"},
      0,
      nullptr},
     {"EIO from fsync",
      writeFailed,
+     ok,
      {"-P", "$T", "-e", "inject=fsync,fdatasync:error=EIO:when=1"},
      0,
      nullptr},
-    {"EIO from close", writeFailed, {"-P", "$T", "-e", "inject=close:error=EIO"}, 0, nullptr},
-    {"EXDEV from rename",
+    {"EIO from close", writeFailed, ok, {"-P", "$T", "-e", "inject=close:error=EIO"}, 0, nullptr},
+    {"EXDEV from the rename onto the entry file",
      replaceFailed,
-     {"-e", "inject=rename,renameat,renameat2:error=EXDEV"},
+     ok,
+     {"-P", "$T", "-e", "inject=rename,renameat,renameat2:error=EXDEV"},
+     0,
+     nullptr},
+    {"ENOSPC writing the copy of the file as it was",
+     backupFailed,
+     noRandomSource,
+     {"-P", "$B.$$$", "-e", "inject=write:error=ENOSPC:when=2"},
+     0,
+     nullptr},
+    {"EXDEV from the rename of the copy of the file as it was",
+     backupFailed,
+     noRandomSource,
+     {"-P", "$B.$$$", "-e", "inject=rename,renameat,renameat2:error=EXDEV"},
      0,
      nullptr},
     {"EACCES opening the entry file",
      readFailed,
+     ok,
      {"-P", "$E", "-e", "inject=openat:error=EACCES:when=$O"},
      0,
      nullptr},
     {"EIO reading the entry file midway",
      readFailed,
+     ok,
      {"-P", "$E", "-e", "inject=read:error=EIO:when=$R"},
      0,
      nullptr},
@@ -226,6 +250,7 @@ std::string expand(std::string text, const std::string &entry, const std::string
                    int write, int open) {
   for (auto [key, value] : {std::pair<std::string, std::string>{"$E", entry},
                             {"$T", temp},
+                            {"$B", entry + ".before-password-change"},
                             {"$R", std::to_string(read)},
                             {"$W", std::to_string(write)},
                             {"$O", std::to_string(open)}}) {
@@ -238,7 +263,10 @@ std::string expand(std::string text, const std::string &entry, const std::string
 std::string messageOf(RewriteResult result, const std::string &entry, const std::string &temp) {
   switch (result) {
     case ok: return "";
-    case replaceFailed: return "Could not replace " + entry + ". The changed file is " + temp + ".";
+    case replaceFailed: return "Could not replace " + entry + ". Nothing was changed.";
+    case backupFailed:
+      return "Could not keep the file as it was in " + entry +
+             ".before-password-change. Nothing was changed.";
     case readFailed: return "Could not read " + entry + ".";
     case fileChanged:
       return "The file was changed by another program. Press F5 to reload it, then try again.";
@@ -256,6 +284,12 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
     ASSERT_GT(clean.writes, 2) << op.name << ": the copy should take several writes";
     for (const Fault &fault : faults) {
       SCOPED_TRACE(std::string(op.name) + ", " + fault.name);
+      const bool passwordChange = op.sealedFile;
+      if (fault.passwordChange == noRandomSource && !passwordChange) continue;
+      const RewriteResult expected =
+          passwordChange && fault.passwordChange != ok && fault.passwordChange != noRandomSource
+              ? fault.passwordChange
+              : fault.result;
       ino_t inode = prepare(op);
       std::string victim = dir + "/victim";
       const std::string planted = fault.planted != nullptr ? fault.planted : "";
@@ -293,8 +327,8 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
       injected++;
 
       EXPECT_EQ(0, r.status);
-      EXPECT_EQ("result " + std::to_string(int(fault.result)) + "\nmessage " +
-                    messageOf(fault.result, entry, temp) + "\n",
+      EXPECT_EQ("result " + std::to_string(int(expected)) + "\nmessage " +
+                    messageOf(expected, entry, temp) + "\n",
                 r.output);
       struct stat status {};
       ASSERT_EQ(0, lstat(entry.c_str(), &status));
@@ -320,18 +354,12 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
           EXPECT_EQ(0666u, tempStatus.st_mode & 07777);
         }
         EXPECT_TRUE(std::filesystem::is_directory(temp) ? std::filesystem::is_empty(temp) : true);
-      } else if (fault.result == replaceFailed) {
-        ASSERT_TRUE(tempThere);
-        EXPECT_EQ(0640u, tempStatus.st_mode & 07777);
-        std::string changed = readFile(temp);
-        if (op.sealedFile)
-          EXPECT_EQ(filemeaning::meaningOf(clean.content), filemeaning::meaningOf(changed));
-        else
-          EXPECT_TRUE(changed == clean.content)
-              << "the temporary file does not hold the changed content";
       } else {
         EXPECT_FALSE(tempThere) << "the temporary file stayed";
       }
+      EXPECT_FALSE(std::filesystem::exists(entry + ".before-password-change"))
+          << "a failed change keeps no copy";
+      EXPECT_FALSE(std::filesystem::exists(entry + ".before-password-change.$$$"));
       std::error_code error;
       std::filesystem::remove_all(temp, error);
       unlink(victim.c_str());
@@ -416,3 +444,76 @@ TEST_F(RewriteFaultsTest, ChangeByAnotherProgramDuringASaveIsNotLost) {
 }
 
 }  // namespace
+
+// While a save runs, its temporary file holds every secret: it is the user's alone, whatever the
+// mode of the entry file it replaces (here one that all may read and write, as another user's
+// in a shared folder may be). The entry file's mode comes to the new file only with its name.
+TEST_F(RewriteFaultsTest, TheTemporaryFileIsTheUsersAloneUntilItHasTheEntryFilesName) {
+  for (const Operation &op : operations) {
+    SCOPED_TRACE(op.name);
+    const size_t copySize = cleanRun(op).content.size();
+    prepare(op);
+    chmod(entry.c_str(), 0666);
+    std::vector<std::string> argv = {
+        "strace", "-qq", "-o", "/dev/null",
+        "-P",     temp,  "-e", "inject=fsync,fdatasync:delay_enter=500000"};
+    auto rest = driver(op);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    Finished r;
+    std::thread save([&] { r = run(argv); });
+    mode_t seen = 0;
+    for (int i = 0; i < 2000 && seen == 0; i++) {
+      struct stat status {};
+      if (stat(temp.c_str(), &status) == 0 && size_t(status.st_size) == copySize)
+        seen = status.st_mode & 07777;
+      else
+        usleep(2000);
+    }
+    save.join();
+    EXPECT_EQ(0600u, seen) << "the temporary file's mode during the save";
+    EXPECT_EQ("result 0\nmessage \n", r.output);
+    struct stat status {};
+    ASSERT_EQ(0, stat(entry.c_str(), &status));
+    EXPECT_EQ(0666u, status.st_mode & 07777) << "the entry file keeps its mode";
+  }
+}
+
+// An edit in place that keeps the file's size and inode (another program's "1111" to "2222")
+// while a save is between its copy and its rename: only the modification time tells, and the
+// save must give up rather than lose it.
+TEST_F(RewriteFaultsTest, SameSizeEditInPlaceDuringASaveIsNotLost) {
+  for (const Operation &op : operations) {
+    SCOPED_TRACE(op.name);
+    const size_t copySize = cleanRun(op).content.size();
+    prepare(op);
+    const size_t at = original.find("account 42:");
+    ASSERT_NE(std::string::npos, at);
+    std::vector<std::string> argv = {
+        "strace", "-qq", "-o", "/dev/null",
+        "-P",     temp,  "-e", "inject=fsync,fdatasync:delay_enter=1500000"};
+    auto rest = driver(op);
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    Finished r;
+    std::thread save([&] { r = run(argv); });
+    bool copied = false;
+    for (int i = 0; i < 2000 && !copied; i++) {
+      struct stat status {};
+      copied = stat(temp.c_str(), &status) == 0 && size_t(status.st_size) == copySize;
+      if (!copied) usleep(5000);
+    }
+    std::string edited = original;
+    edited.replace(at, 11, "account 43:");
+    if (copied) {
+      // Written in place through the same inode: size and inode stay.
+      std::fstream file(entry, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(std::streamoff(at));
+      file << "account 43:";
+    }
+    save.join();
+    ASSERT_TRUE(copied) << "the save never reached its sync";
+    EXPECT_EQ("result " + std::to_string(int(fileChanged)) + "\nmessage " +
+                  messageOf(fileChanged, entry, temp) + "\n",
+              r.output);
+    EXPECT_TRUE(readFile(entry) == edited) << "the other program's change was lost";
+  }
+}

@@ -84,7 +84,7 @@ TEST(RewriteResultText, EveryResult) {
   } cases[] = {
       {ok, ""},
       {writeFailed, "Could not write the file."},
-      {replaceFailed, "Could not replace data.txt. The changed file is data.$$$."},
+      {replaceFailed, "Could not replace data.txt. Nothing was changed."},
       {fileChanged,
        "The file was changed by another program. Press F5 to reload it, then try again."},
       {lineTooLong, "The file contains a line that is too long to edit safely."},
@@ -116,8 +116,7 @@ TEST(RewriteResultText, EveryResult) {
   snprintf(tempFilePath, sizeof tempFilePath, "%s", temp.c_str());
   char text[400];
   rewriteResultText(replaceFailed, text, sizeof text);
-  EXPECT_EQ("Could not replace " + data.substr(0, 100) + ". The changed file is " +
-                temp.substr(0, 100) + ".",
+  EXPECT_EQ("Could not replace " + data.substr(0, 100) + ". Nothing was changed.",
             std::string(text));
   rewriteResultText(readFailed, text, sizeof text);
   EXPECT_EQ("Could not read " + data.substr(0, 100) + ".", std::string(text));
@@ -292,7 +291,7 @@ TEST_F(SealAllTest, NewHeaderFirstOldHeadersDroppedSecretsSealed) {
       " a :JBSWY3DP;sha256, ,60 ,\n"  // name part and options part kept byte for byte
       "#KDF\tnot a header line\n"
       "bad line\n"
-      "#KDF 7 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+      "#KDF 5 AAAAAAAAAAAAAAAAAAAAAAAAAA\n"
       "b:c:KRUGS4ZA  \n");  // trailing blanks belong to the secret field
   ASSERT_EQ(2, entryTable.count);
   useKey(0x33);
@@ -640,9 +639,13 @@ bool setImmutable(const std::string &file, bool on) {
   return done;
 }
 
-TEST_F(RewriteTest, FailedRenameKeepsTheOldFileAndTheNewContent) {
+// A save that cannot put its copy in place leaves nothing behind: no temporary file holding the
+// secrets under another name (with the mode of a file others could read), and no copy of the
+// file as it was.
+TEST_F(RewriteTest, FailedRenameKeepsTheOldFileAndLeavesNoCopy) {
   // An immutable file can be read, but no rename may replace it.
   const Entry entry = loadAndGet(loaded, 0);
+  chmod(path("totp.txt").c_str(), 0666);
   if (!setImmutable(path("totp.txt"), true)) GTEST_SKIP() << "no immutable flag here";
   struct Clear {
     std::string file;
@@ -650,16 +653,15 @@ TEST_F(RewriteTest, FailedRenameKeepsTheOldFileAndTheNewContent) {
   } clear{path("totp.txt")};
   EXPECT_EQ(replaceFailed, replace(entry, "a:KRUGS4ZA"));
   EXPECT_EQ(loaded, read("totp.txt"));
-  EXPECT_EQ("# c\r\na:KRUGS4ZA\r\n", read("totp.$$$"));
+  EXPECT_FALSE(exists("totp.$$$"));
   EXPECT_EQ(path("totp.$$$"), std::string(tempFilePath));
 
   useKey(0x44);
   EXPECT_EQ(replaceFailed, rewriteAllSealed());
   EXPECT_EQ(loaded, read("totp.txt"));
-  std::vector<std::string> lines = splitCrLf(read("totp.$$$"));
-  ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ("#KDF 0 AAAAAAAAAAAAAAAAAAAAAAAAAA", lines[0]);
-  EXPECT_EQ("a:$", lines[2].substr(0, 3));
+  EXPECT_FALSE(exists("totp.$$$"));
+  EXPECT_FALSE(exists("totp.txt.before-password-change"));
+  EXPECT_FALSE(exists("totp.txt.before-password-change.$$$"));
 }
 
 // A second instance saving the same file holds its temporary file locked until its rename:

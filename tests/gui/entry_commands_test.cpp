@@ -61,11 +61,16 @@ class EntryCommandsTest : public MainWindowTest {
 
   static std::string field(HWND editor, ULONG id) { return textOf(WinWindowFromID(editor, id)); }
 
+  // A key in force, as derived under the header of keyHeader (a salt of zero bytes), which the
+  // file must then hold: a key whose header the file lacks is dropped at the next command.
   void useKey() {
     for (size_t i = 0; i < sizeof keyState.masterKey; i++)
       keyState.masterKey[i] = uint8_t(7 * i + 1);
+    memset(keyState.kdfSalt, 0, sizeof keyState.kdfSalt);
+    keyState.kdfIterations = 1000;
     keyState.encryptionEnabled = 1;
   }
+  static inline const std::string keyHeader = "#KDF 1000 AAAAAAAAAAAAAAAAAAAAAAAAAA\r\n";
 
   // The secret that a sealed field of the file opens to, in canonical base32.
   static std::string opened(const std::string &sealedField) {
@@ -270,13 +275,13 @@ TEST_F(EntryCommandsTest, ALongNameAndASealedSecretLeftAloneAreBothKept) {
   char sealedText[sealedTextSize];
   sealSecret(secret, sizeof secret, "x", sealedText);
   const std::string name = "  a name that the list shows cut, as it holds only forty-seven ";
-  load("# k\r\n" + name + ":" + sealedText + "\r\n");
+  load(keyHeader + name + ":" + sealedText + "\r\n");
   edit(Qt::Key_F2, editTitle, [](HWND) {
     for (int i = 0; i < 4; i++) press(Qt::Key_Tab);
     retype("60");
     press(Qt::Key_Return);
   });
-  EXPECT_EQ("# k\r\n" + name + ":" + sealedText + ";SHA1,6,60\r\n", read());
+  EXPECT_EQ(keyHeader + name + ":" + sealedText + ";SHA1,6,60\r\n", read());
 }
 
 // ---- Delete --------------------------------------------------------------------------
@@ -459,7 +464,7 @@ TEST_F(EntryCommandsTest, NewAndModifyWriteSealedSecretsWhileAKeyIsLoaded) {
                             '!', 0xDE, 0xAD, 0xBE, 0xEF};  // JBSWY3DPEHPK3PXP
   sealSecret(secret, sizeof secret, "sealed", sealed);
   const std::string sealedLine = std::string("sealed:") + sealed + ";SHA1,7,30\r\n";
-  load("# k\r\n" + sealedLine + "plain:MZXW6YTB\r\n");
+  load(keyHeader + sealedLine + "plain:MZXW6YTB\r\n");
   ASSERT_EQ(2, entryTable.count);
 
   // Modify without a change: the secret shows in base32, and its sealed field stays as it was.
@@ -468,7 +473,7 @@ TEST_F(EntryCommandsTest, NewAndModifyWriteSealedSecretsWhileAKeyIsLoaded) {
     press(Qt::Key_Return);
   });
   std::string file = read();
-  EXPECT_EQ("# k\r\n" + sealedLine + "plain:MZXW6YTB\r\n", file);
+  EXPECT_EQ(keyHeader + sealedLine + "plain:MZXW6YTB\r\n", file);
 
   // A plain entry modified while a key is loaded is written sealed.
   select(1);
@@ -539,16 +544,16 @@ TEST_F(EntryCommandsTest, ASecretLeftAsShownKeepsItsSealedFieldByteForByte) {
   };
   for (const auto &c : kept) {
     SCOPED_TRACE(c.what);
-    load("# k\r\n" + c.line + "\r\nafter:MZXW6YTB\r\n");
+    load(keyHeader + c.line + "\r\nafter:MZXW6YTB\r\n");
     ASSERT_EQ(2, entryTable.count);
     edit(Qt::Key_F2, editTitle, c.steps);
-    EXPECT_EQ("# k\r\n" + c.written + "\r\nafter:MZXW6YTB\r\n", read());
+    EXPECT_EQ(keyHeader + c.written + "\r\nafter:MZXW6YTB\r\n", read());
     EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
     EXPECT_TRUE(allZero(entryForm.initialSecret, sizeof entryForm.initialSecret));
   }
 
   SCOPED_TRACE("the secret changed");
-  load("# k\r\nmail:" + sealed + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n");
+  load(keyHeader + "mail:" + sealed + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n");
   edit(Qt::Key_F2, editTitle, [](HWND) {
     press(Qt::Key_Tab);
     retype("gezd gnbv gy3t qojq");
@@ -560,7 +565,7 @@ TEST_F(EntryCommandsTest, ASecretLeftAsShownKeepsItsSealedFieldByteForByte) {
   const std::string field = file.substr(start, end - start);
   EXPECT_NE(sealed, field);
   EXPECT_EQ("GEZDGNBVGY3TQOJQ", opened(field)) << "sealed under the key in force";
-  EXPECT_EQ("# k\r\nmail:" + field + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n", file);
+  EXPECT_EQ(keyHeader + "mail:" + field + ";SHA1,7,30\r\nafter:MZXW6YTB\r\n", file);
 }
 
 }  // namespace

@@ -134,3 +134,38 @@ TEST_F(ExportTest, ExportWritesEveryUriToAPrivateFileAfterTheWarning) {
   ASSERT_EQ(0, stat(target.c_str(), &status));
   EXPECT_EQ(0600u, status.st_mode & 0777u);
 }
+
+// The save dialog proposes a name of its own. Given the entry file (here through a second
+// name of it), it says why it will not take it and stays open; nothing is written, and the
+// accounts stay in the list.
+TEST_F(ExportTest, TheExportDialogNeverTakesTheEntryFile) {
+  load(file);
+  ASSERT_EQ(0, link(dataFilePath, path("same-file.txt").c_str()));
+  std::string proposed, refusal;
+  bool stillOpen = false;
+  runWhile({{[] { return openMessageBox() != nullptr; },
+             [] { QTest::keyClick(openMessageBox(), Qt::Key_Y); }},
+            {fileDialogUp,
+             [&] {
+               for (QWidget *widget : QApplication::topLevelWidgets())
+                 if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                   proposed = dialog->selectedFiles().value(0).toStdString();
+               answerFileDialog(path("same-file.txt"));
+             }},
+            {[] { return openMessageBox() != nullptr; },
+             [&] {
+               refusal = openMessageBox()->text().toStdString();
+               openMessageBox()->button(QMessageBox::Ok)->click();
+             }},
+            {fileDialogUp,
+             [&] {
+               stillOpen = true;
+               press(Qt::Key_Escape);
+             }}},
+           [] { pick(Qt::Key_E); });
+  EXPECT_EQ("kavrin-export.txt", std::filesystem::path(proposed).filename().string());
+  EXPECT_NE(std::string::npos, refusal.find("is the entry file")) << refusal;
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(file, read());
+  EXPECT_EQ((std::vector<std::string>{"plain", "Shop:ann b"}), listItems());
+}

@@ -17,7 +17,8 @@ namespace {
 constexpr char oldPassword[] = "old password";
 constexpr char newPassword[] = "new password";
 constexpr char differsMessage[] =
-    "This password differs from the one given at start-up. Nothing was changed.";
+    "This password differs from the one given at start-up. Nothing was changed. If this is the "
+    "password you meant, the one typed at start-up was wrong: quit KAVRIN and start it again.";
 constexpr uint32_t oldIterations = 1000;
 const uint8_t oldSalt[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
                              0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
@@ -100,12 +101,15 @@ class PasswordChangeTest : public MainWindowTest {
   // The command with steps inside the loops it runs; returns once it has ended.
   void runCommand(std::vector<Step> steps) { runWhile(std::move(steps), pickPasswordCommand); }
 
-  // With a password in force, the one given at start is asked for first.
+  // With a password in force, the one given at start is asked for first; the change that
+  // worked says where the file as it was is kept.
   void changeTo(const char *password, const char *current = nullptr) {
     std::vector<Step> steps;
     if (current != nullptr)
       steps.push_back({whenUp(currentTitle), [current] { enterPassword(current); }});
     steps.push_back({whenUp(newTitle), [password] { enterPassword(password, password); }});
+    steps.push_back({[] { return openMessageBox() != nullptr; },
+                     [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
     runCommand(std::move(steps));
   }
 
@@ -160,7 +164,8 @@ TEST_F(PasswordChangeTest, FirstPasswordSealsEverySecretAndKeepsEveryOtherByte) 
   EXPECT_EQ(2, selectedIndex());
   EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
   EXPECT_TRUE(allZero(repeatText, sizeof repeatText));
-  EXPECT_EQ(boxes, lastMessageBox().count) << "no message";
+  EXPECT_EQ(boxes + 1, lastMessageBox().count) << "one message: where the old file is kept";
+  EXPECT_EQ(MB_INFORMATION, lastMessageBox().style & 0x00F0);
   EXPECT_FALSE(std::filesystem::exists(dir + "/totp.$$$"));
   // Loaded again: the table knows the lines as they now are.
   const std::vector<std::string> lines = crlfLines(read());
@@ -195,15 +200,15 @@ TEST_F(PasswordChangeTest, EachChangeWritesANewSaltAndNewNonces) {
 }
 
 // With a password in force, headers anywhere in the file, valid or not, give way to one on top.
+// (Valid headers with different salts are refused instead: see the store's tests.)
 TEST_F(PasswordChangeTest, HeadersAnywhereGiveWayToOneOnTop) {
   const Key key = oldKey();
   unlocked(
       "# top\r\n"
       "A:" +
           referenceSeal(key, hello) + "\r\n" + oldHeader() +
-          "B:GEZDGNBVGY3TQOJQ;SHA256\r\n"
-          "#KDF 2000 " +
-          base32(Bytes(16, 7)) +
+          "B:GEZDGNBVGY3TQOJQ;SHA256\r\n" + oldHeader() +
+          "#KDF 2000 " + base32(Bytes(15, 7)) +
           "\r\n"
           "#KDF\r\n",
       oldPassword);
@@ -239,6 +244,27 @@ TEST_F(PasswordChangeTest, WithoutEntriesTheFileGetsTheHeaderAlone) {
     EXPECT_TRUE(listItems().empty());
     EXPECT_EQ(-1, selectedIndex());
   }
+}
+
+// No check value can tell a current password mistyped twice: the file as it was is kept beside
+// it before the change writes, sealed under the old password, the user's alone, and the
+// message says where.
+TEST_F(PasswordChangeTest, AChangeKeepsTheFileAsItWasAndSaysWhere) {
+  const Key key = oldKey();
+  const std::string file = oldHeader() + "A:" + referenceSeal(key, hello) + "\r\n";
+  unlocked(file, oldPassword);
+  changeTo(newPassword, oldPassword);
+  const std::string kept = dir + "/totp.txt.before-password-change";
+  EXPECT_EQ(file, read("totp.txt.before-password-change"));
+  struct stat status {};
+  ASSERT_EQ(0, stat(kept.c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 07777);
+  const std::string text = lastMessageBox().text.toStdString();
+  EXPECT_NE(std::string::npos, text.find(kept)) << text;
+  EXPECT_NE(std::string::npos, text.find("old password")) << text;
+  EXPECT_EQ("KAVRIN", lastMessageBox().title.toStdString());
+  // The copy opens with the old password: started on it, that key finds the secret.
+  EXPECT_EQ(hello, referenceOpen(key, crlfLines(read("totp.txt.before-password-change"))[1].substr(2)));
 }
 
 // ---- Failure and cancel ----------------------------------------------------------------------
@@ -389,11 +415,14 @@ TEST_F(PasswordChangeTest, TheCurrentPasswordIsAskedFirstAndTheRightOneGoesOn) {
                  EXPECT_EQ(QSize(360, 130), visibleWindow(currentTitle)->frameGeometry().size());
                  enterPassword(oldPassword);
                }},
-              {whenUp(newTitle), [] {
+              {whenUp(newTitle),
+               [] {
                  EXPECT_TRUE(allZero(passwordText, sizeof passwordText))
                      << "the current password is wiped";
                  enterPassword(newPassword, newPassword);
-               }}});
+               }},
+              {[] { return openMessageBox() != nullptr; },
+               [] { openMessageBox()->button(QMessageBox::Ok)->click(); }}});
   EXPECT_TRUE(asked);
   expectRewritten(read(), {entry("A:", hello, ""), entry("B:", digits, ";SHA256")}, newPassword);
   EXPECT_EQ(codes, codesOfTable());
@@ -504,6 +533,8 @@ TEST_F(EntryFileTest, SealedLinesOutsideTheTableStayReadableAfterAChange) {
              }},
             {whenUp(currentTitle), [] { enterPassword(oldPassword); }},
             {whenUp(newTitle), [] { enterPassword(newPassword, newPassword); }},
+            {[] { return openMessageBox() != nullptr; },
+             [] { openMessageBox()->button(QMessageBox::Ok)->click(); }},
             {[] { return mainWindowReady() && keyState.kdfIterations == 100000; },
              [&] {
                changed = true;

@@ -1,0 +1,44 @@
+// Making the key in force follow the file's header when another program changed it.
+#include "commands/file_key.h"
+
+#include <cstring>
+
+#include "commands/unlock.h"
+#include "otp/wipe.h"
+#include "store/kdf_header.h"
+#include "store/load.h"
+#include "ui/password_window.h"
+#include "vault/master_key.h"
+
+namespace {
+void dropKey() {
+  wipeBytes(keyState.masterKey, sizeof keyState.masterKey);
+  wipeBytes(keyState.kdfSalt, sizeof keyState.kdfSalt);
+  keyState.kdfIterations = 0;
+  keyState.encryptionEnabled = false;
+}
+}  // namespace
+
+FileKey followFileKey(HWND owner) {
+  KdfHeader file;
+  // A file that cannot be read tells nothing; the load or the rewrite says why.
+  if (!readFileKdfHeader(&file) || sameKdfHeader(file, kdfHeaderInForce()))
+    return FileKey::unchanged;
+  if (!file.present) {
+    // The password was taken away by hand: the secrets left are plain, and no key is in force.
+    dropKey();
+    loadEntries();
+    return FileKey::followed;
+  }
+  if (!runPasswordWindow(owner, false, nullptr, passwordChangedNote)) {
+    dropKey();
+    forgetEntries(passwordChangedStatus);
+    return FileKey::cancelled;
+  }
+  keyState.kdfIterations = file.iterations;
+  memcpy(keyState.kdfSalt, file.salt, sizeof keyState.kdfSalt);
+  deriveMasterKey(passwordText);
+  wipeBytes(passwordText, sizeof passwordText);
+  loadEntries();
+  return FileKey::followed;
+}

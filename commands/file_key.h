@@ -1,0 +1,29 @@
+#pragma once
+// Another program (kavrin-cli passwd, a second window) may give the file a new master password
+// while this one runs. The key in force would then open every secret to wrong bytes, and seal
+// new ones that no password of the file opens: every load, and every command that seals or
+// opens a secret, first makes the key follow the file's header.
+#include "commands/outcome.h"
+#include "pm/pm.h"
+
+enum class FileKey : int {
+  unchanged,  // the file's header is the one the key in force was derived under
+  followed,   // the key now belongs to the file's header (asked for), or is dropped when the
+              // file has none any more; the table is loaded anew
+  cancelled,  // no password was given: the key is dropped and the table emptied
+};
+
+constexpr char passwordChangedNote[] = "The file's password was changed by another program.";
+// The title while the list is empty for want of the new password.
+constexpr char passwordChangedStatus[] = "The file's password was changed: press F5 to give it";
+
+// Compares the file's "#KDF" header with the one in force and, when they differ, asks for the
+// password of the new one in the window titled "Master password" with passwordChangedNote.
+FileKey followFileKey(HWND owner);
+
+// The outcome of a command that ran after followFileKey: a key that followed loaded the table
+// anew, so the list is refilled (selecting select) even when the command changed nothing.
+inline CommandOutcome afterFollowing(FileKey key, CommandOutcome outcome, int select) {
+  if (key == FileKey::followed && !outcome.reload) return {true, select};
+  return outcome;
+}
