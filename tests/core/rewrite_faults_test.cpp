@@ -366,8 +366,9 @@ TEST_F(RewriteFaultsTest, EveryFaultInEveryRewriteLosesNothing) {
     }
   }
   printf(
-      "fault injection: %d faults injected (%zu kinds, each into append, modify, delete and a "
-      "password change), none lost or changed the entry file\n",
+      "fault injection: %d faults injected (%zu kinds, into append, modify, delete and a "
+      "password change, and into the copy a password change keeps), none lost or changed the "
+      "entry file\n",
       injected, std::size(faults));
 }
 

@@ -78,6 +78,7 @@ TEST(MakeTempFilePath, ExtensionReplacedOrAppended) {
 TEST(RewriteResultText, EveryResult) {
   snprintf(dataFilePath, sizeof dataFilePath, "%s", "data.txt");
   snprintf(tempFilePath, sizeof tempFilePath, "%s", "data.$$$");
+  snprintf(backupFilePath, sizeof backupFilePath, "%s", "data.txt.before-password-change");
   const struct {
     RewriteResult result;
     const char *text;
@@ -101,6 +102,23 @@ TEST(RewriteResultText, EveryResult) {
       {pathTooLong, "The path of the entry file is longer than 259 characters."},
       {noRandomSource,
        "No random bytes could be obtained from the system; nothing was sealed or written."},
+      {severalHeaders,
+       "The file holds more than one #KDF line, with different salts (two files joined?). A new "
+       "password would make the secrets sealed under all but the first unreadable for good, so "
+       "nothing was changed. Keep one #KDF line and the secrets sealed under it."},
+      {sealedInHiddenRest,
+       "The file holds sealed secrets after an end-of-file mark (Ctrl-Z) at the start of a line, "
+       "which KAVRIN does not read. A new password would make them unreadable for good, so "
+       "nothing was changed."},
+      {untrustedLink,
+       "data.txt is a link that another user made in a folder that all users may write to. "
+       "KAVRIN does not follow it."},
+      {fileBusy,
+       "Another program is saving data.txt and does not finish. Nothing was changed; try again "
+       "in a moment."},
+      {backupFailed,
+       "Could not keep the file as it was in data.txt.before-password-change. Nothing was "
+       "changed."},
       {RewriteResult(-99), "Could not write the file."},
       {RewriteResult(7), "Could not write the file."},
   };
