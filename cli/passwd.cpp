@@ -54,7 +54,7 @@ int runPasswd(const Request &request) {
   RewriteResult result = sealUnderNewPassword(password, strnlen(password, passwordSize - 1));
   wipeBytes(password, sizeof password);
   status = reportRewrite(result);
-  if (status == exitOk) {
+  if (status == exitOk && backupFilePath[0] != '\0') {
     char text[400];
     backupCopyText(text, sizeof text);
     complain("%s", text);

@@ -5,6 +5,7 @@
 
 #include "commands/unlock.h"
 #include "otp/wipe.h"
+#include "store/entry_file.h"
 #include "store/kdf_header.h"
 #include "store/load.h"
 #include "ui/password_window.h"
@@ -21,8 +22,8 @@ void dropKey() {
 
 FileKey followFileKey(HWND owner) {
   KdfHeader file;
-  // A file that cannot be read tells nothing; the load or the rewrite says why.
-  if (!readFileKdfHeader(&file) || sameKdfHeader(file, kdfHeaderInForce()))
+  // A file that is gone or cannot be read tells nothing; the load or the rewrite says why.
+  if (readFileKdfHeader(&file) != entryFileOpened || sameKdfHeader(file, kdfHeaderInForce()))
     return FileKey::unchanged;
   if (!file.present) {
     // The password was taken away by hand: the secrets left are plain, and no key is in force.

@@ -26,7 +26,7 @@ CommandOutcome changeUnderKeyInForce(HWND mainClient, int selection) {
   WinSetPointer(HWND_DESKTOP, previous);
   wipeBytes(passwordText, sizeof passwordText);
   showSaveError(mainClient, result);
-  if (result == RewriteResult::ok) {
+  if (result == RewriteResult::ok && backupFilePath[0] != '\0') {
     // No check value can tell a mistyped password: the file sealed under the old one is kept.
     char text[400];
     backupCopyText(text, sizeof text);

@@ -53,20 +53,19 @@ bool sameKdfHeader(const KdfHeader &a, const KdfHeader &b) {
          (a.iterations == b.iterations && memcmp(a.salt, b.salt, sizeof a.salt) == 0);
 }
 
-bool readFileKdfHeader(KdfHeader *header) {
+int readFileKdfHeader(KdfHeader *header) {
   *header = KdfHeader{};
   FILE *file = nullptr;
-  if (dataFilePathTooLong) return false;
+  if (dataFilePathTooLong) return entryFileUnreadable;
   const EntryFileOpen opened = openEntryFile(dataFilePath, &file);
-  if (opened == entryFileMissing) return true;
-  if (opened != entryFileOpened) return false;
+  if (opened != entryFileOpened) return opened;
   char line[headerLineSize];
   bool found = false;
   while (!found && readTextLine(file, line, sizeof line) != 0) found = parseHeader(line, header);
   const bool readError = ferror(file) != 0;
   fclose(file);
   if (readError) *header = KdfHeader{};
-  return !readError;
+  return readError ? entryFileUnreadable : entryFileOpened;
 }
 
 bool readKdfHeader() {

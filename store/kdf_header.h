@@ -18,9 +18,10 @@ bool parseKdfHeaderLine(const char *line, size_t length, KdfHeader *header);
 
 bool sameKdfHeader(const KdfHeader &a, const KdfHeader &b);
 
-// The first valid header of dataFilePath; present is false when there is none. False when the
-// file exists but cannot be read (the header is then unknown), true otherwise.
-bool readFileKdfHeader(KdfHeader *header);
+// The first valid header of dataFilePath; present is false when there is none. The result says
+// whether the file could be read (entryFileOpened of store/entry_file.h); the header is known
+// only then.
+int readFileKdfHeader(KdfHeader *header);
 
 // True when the file holds a valid "#KDF" line; kdfIterations and kdfSalt of keyState are then set.
 bool readKdfHeader();

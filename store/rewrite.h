@@ -41,7 +41,8 @@ RewriteResult appendLines(const char *const *newLines, int count);
 RewriteResult rewriteAllSealed(const uint8_t *previousKey = nullptr);
 
 // Where rewriteAllSealed keeps the file as it was: "<entry file>.before-password-change",
-// beside the file that the entry path's links lead to.
+// beside the file that the entry path's links lead to; empty when the last rewrite kept none
+// (there was no file to keep).
 constexpr int backupFilePathSize = 296;
 extern char backupFilePath[backupFilePathSize];
 

@@ -160,8 +160,9 @@ RewriteResult copyEntryBytes(int entryFd) {
   snprintf(backupTempPath, sizeof backupTempPath, "%s.$$$", backupFilePath);
   if (written < 0 || size_t(written) + 4 >= sizeof backupTempPath) return pathTooLong;
   int fd = -1;
+  // Whatever is in the way there, the message names the copy that could not be made.
   RewriteResult rc = openTemporaryFile(backupTempPath, &fd, &backupLock);
-  if (rc != ok) return rc == writeFailed ? backupFailed : rc;
+  if (rc != ok) return backupFailed;
   char chunk[8192];  // the file's lines, plain secrets among them: wiped
   off_t offset = 0;
   for (;;) {
@@ -222,6 +223,7 @@ RewriteResult openRewriteFiles(FILE **entry, FILE **temp, bool keepCopy) {
   *temp = nullptr;
   backupPlaced = false;
   backupTempPath[0] = '\0';
+  backupFilePath[0] = '\0';
   if (dataFilePathTooLong) return pathTooLong;
   int links = resolveTargetFilePath();
   if (links == untrustedLinkFound) return untrustedLink;

@@ -103,13 +103,14 @@ class PasswordChangeTest : public MainWindowTest {
 
   // With a password in force, the one given at start is asked for first; the change that
   // worked says where the file as it was is kept.
-  void changeTo(const char *password, const char *current = nullptr) {
+  void changeTo(const char *password, const char *current = nullptr, bool fileThere = true) {
     std::vector<Step> steps;
     if (current != nullptr)
       steps.push_back({whenUp(currentTitle), [current] { enterPassword(current); }});
     steps.push_back({whenUp(newTitle), [password] { enterPassword(password, password); }});
-    steps.push_back({[] { return openMessageBox() != nullptr; },
-                     [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
+    if (fileThere)  // no file, no copy of it to tell of
+      steps.push_back({[] { return openMessageBox() != nullptr; },
+                       [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
     runCommand(std::move(steps));
   }
 
@@ -239,7 +240,12 @@ TEST_F(PasswordChangeTest, WithoutEntriesTheFileGetsTheHeaderAlone) {
     if (c.file != nullptr) write(c.file);
     loadEntries();
     refillList(client, 0);
-    changeTo(newPassword);
+    const int boxes = lastMessageBox().count;
+    changeTo(newPassword, nullptr, c.file != nullptr);
+    EXPECT_EQ(boxes + (c.file != nullptr ? 1 : 0), lastMessageBox().count);
+    EXPECT_EQ(c.file != nullptr,
+              std::filesystem::exists(dir + "/totp.txt.before-password-change"));
+    std::filesystem::remove(dir + "/totp.txt.before-password-change");
     expectRewritten(read(), c.after, newPassword);
     EXPECT_TRUE(listItems().empty());
     EXPECT_EQ(-1, selectedIndex());
