@@ -1,10 +1,12 @@
 // The list of entry names, its selection, and the title that reports the last load.
 #include <cstdio>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "commands/entry_commands.h"
 #include "commands/file_key.h"
 #include "store/load.h"
+#include "store/name_text.h"
 
 namespace {
 // The frame title for a status text: "KAVRIN", or "KAVRIN - " and the text.
@@ -14,13 +16,30 @@ void makeTitle(const char *status, char title[titleSize]) {
   else
     snprintf(title, titleSize, "KAVRIN - %s", status);
 }
+// The name as the list shows it: a name the table holds cut ends in "…", so that it is not
+// taken for the whole name. A character split by the cut is left out; a name that is not
+// UTF-8 shows as Latin-1, which has no "…", and gets three dots.
+void shownName(const Entry &entry, char text[maxNameLength + 4]) {
+  const size_t length = strlen(entry.name);
+  if (!entry.nameCut) {
+    memcpy(text, entry.name, length + 1);
+    return;
+  }
+  const size_t kept = cutLength(entry.name, length, length);
+  const bool utf8 = isUtf8(entry.name, kept);
+  snprintf(text, maxNameLength + 4, "%.*s%s", int(utf8 ? kept : length), entry.name,
+           utf8 ? "\xE2\x80\xA6" : "...");
+}
 }  // namespace
 
 void refillList(HWND window, int index) {
   WinSendMsg(listWindow, LM_DELETEALL, MPVOID, MPVOID);
-  for (int i = 0; i < entryTable.count; i++)
+  char name[maxNameLength + 4];
+  for (int i = 0; i < entryTable.count; i++) {
+    shownName(entryTable.entries[i], name);
     WinSendMsg(listWindow, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
-               MPFROMP(entryTable.entries[i].name));
+               MPFROMP(name));
+  }
   if (index >= entryTable.count) index = entryTable.count - 1;
   if (index < 0) index = 0;
   if (entryTable.count > 0)

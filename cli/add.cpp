@@ -43,10 +43,12 @@ bool readAllInput(size_t *length) {
 int reportImport() {
   int status = exitOk;
   char action[96];
+  char shown[printableSize];
   for (int i = 0; i < importList.count; i++) {
     const ImportItem &item = importList.items[i];
     importActionText(item, action, sizeof action);
-    fprintf(stderr, "%s: %s\n", item.account.name[0] != '\0' ? item.account.name : "(link)", action);
+    fprintf(stderr, "%s: %s\n",
+            item.account.name[0] != '\0' ? printable(item.account.name, shown) : "(link)", action);
     if (item.action == ImportAction::refused || item.action == ImportAction::noRoom)
       status = exitFailed;
   }

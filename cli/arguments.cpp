@@ -29,6 +29,8 @@ const OptionName optionNames[] = {
     {"--digits", optDigits, valueDigits},
     {"--period", optPeriod, valuePeriod},
     {"--yes", optYes, -1},
+    {"-o", optOutput, valueOutput},
+    {"--output", optOutput, valueOutput},
 };
 
 // The option that argument names, "--at=5" as well as "--at"; its value, when joined, in *joined.
@@ -68,6 +70,11 @@ int checkAgainstCommand(const Request &request) {
     }
   if (request.operandCount < command->minOperands || request.operandCount > command->maxOperands) {
     complain("usage: kavrin-cli [-f FILE] %s", command->usage);
+    return exitUsage;
+  }
+  // An empty name would match every name as a prefix, or the one entry without a name.
+  if (command->match != noName && request.operands[0][0] == '\0') {
+    complain("%s needs the name of an entry, not an empty one", command->name);
     return exitUsage;
   }
   return exitOk;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/entry_line.h"
 #include "store/rewrite.h"
 
 // What a script sees: 0 done, 1 the file could not be read or written, 2 bad usage or no match.
@@ -25,11 +26,12 @@ enum OptionBit : uint32_t {
   optDigits = 1u << 11,
   optPeriod = 1u << 12,
   optYes = 1u << 13,
+  optOutput = 1u << 14,
 };
 constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
 enum OptionValue : int {
   valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valuePeriod,
-  valueCount
+  valueOutput, valueCount
 };
 
 constexpr int maxOperands = 2;
@@ -41,11 +43,20 @@ struct Request {
   const char *values[valueCount];
 };
 
+// How a command's first operand names an entry. A command that changes or deletes takes the
+// name itself, never a prefix that a typo or a new entry could turn into another account.
+enum NameMatch : int {
+  noName,        // the operands name no entry
+  exactName,     // the whole name, or the name as kavrin-cli prints it
+  nameOrPrefix,  // the same, else the table's name, else one name that starts with it, case apart
+};
+
 struct Command {
   const char *name;
   int (*run)(const Request &request);
   uint32_t options;  // allowed besides globalOptions
   int minOperands, maxOperands;
+  NameMatch match;  // an empty name is bad usage for every command that takes one
   const char *usage;  // what follows "kavrin-cli [-f FILE] "
   const char *help;   // the lines under the usage
 };
@@ -77,16 +88,32 @@ enum KeyNeed : int {
   keyForLines,    // names and lines only: a sealed secret counts by its form, nothing is opened
   keyForSecrets,  // codes, links and new sealed secrets: the master password is asked
 };
-// Finds the header, derives the key as need asks, and loads the table. A missing file is an
-// empty table unless mustExist. exitOk, or a status after the message.
+// Finds the header, derives the key as need asks, loads the table and reads the whole names of
+// the entries whose names it cut. A missing file is an empty table unless mustExist. exitOk, or
+// a status after the message.
 int openEntries(const Request &request, KeyNeed need, bool mustExist);
 
 // Wipes the table and the key state; every command ends with it.
 void forgetSecrets();
 
-// The index of the entry named name exactly or else the one whose name starts with it, case
-// apart; exitUsage after the message (the candidates listed) when none or several.
-int findEntry(const char *name, int *index);
+// The index of the one entry that name names as match allows, trying each way in the order of
+// NameMatch; exitUsage after the message (the candidates listed) when none or several.
+int findEntry(const char *name, NameMatch match, int *index);
+
+// The whole names of the entries whose names the table holds cut, read from the file as the
+// loader read it; exitOk, or exitFailed after the message when the file changed meanwhile.
+int readWholeNames();
+// The whole name of entry index of the table.
+const char *wholeName(int index);
+
+// Every byte of a line of the file, escaped, in the most room that takes.
+constexpr size_t printableSize = 4 * loaderLineLimit + 1;
+// A name (or any text from the file or the user) as kavrin-cli prints it: a character that
+// could hide, reorder or forge what a terminal shows (a C0 or C1 control, DEL, a bidirectional
+// control, a byte that is not UTF-8) becomes an escape, "\x1b" for a byte or an ASCII control,
+// "\u202e" for any other; the rest stays as it is. Cut at a whole character when it does not
+// fit. Returns text.
+const char *printable(const char *name, char text[printableSize]);
 
 // exitOk for ok; otherwise the window program's message and exitFailed.
 int reportRewrite(RewriteResult result);
@@ -108,3 +135,5 @@ int readPassword(const Request &request, const char *prompt, char password[passw
 // True when standard input (or output) is a terminal.
 bool inputIsTerminal();
 bool outputIsTerminal();
+// True when standard output is a regular file that its group or others may read.
+bool outputIsSharedFile();

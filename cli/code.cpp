@@ -28,7 +28,7 @@ int runCode(const Request &request) {
     status = readNumber("--wait-if-below", request.values[valueWaitIfBelow], 0, 86400, &below);
   if (status == exitOk) status = openEntries(request, keyForSecrets, true);
   int index = 0;
-  if (status == exitOk) status = findEntry(request.operands[0], &index);
+  if (status == exitOk) status = findEntry(request.operands[0], nameOrPrefix, &index);
   if (status != exitOk) return status;
 
   const Entry &entry = entryTable.entries[index];

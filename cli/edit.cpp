@@ -13,12 +13,16 @@
 #include "store/sealed_field.h"
 
 namespace {
+char question[printableSize + 32];
+
 // The window's question on the terminal; true for an answer that begins with y or Y.
 bool confirmOnTerminal(const char *name) {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
-  char question[128];
-  const int length = snprintf(question, sizeof question, "Delete the entry \"%s\"? [y/N] ", name);
+  char shown[printableSize];
+  int length = snprintf(question, sizeof question, "Delete the entry \"%s\"? [y/N] ",
+                        printable(name, shown));
+  if (length >= int(sizeof question)) length = int(sizeof question) - 1;
   bool yes = false;
   if (write(tty, question, size_t(length)) == length) {
     char answer = 0, c = 0;
@@ -34,7 +38,7 @@ bool confirmOnTerminal(const char *name) {
 int runRemove(const Request &request) {
   int status = openEntries(request, keyForLines, true);
   int index = 0;
-  if (status == exitOk) status = findEntry(request.operands[0], &index);
+  if (status == exitOk) status = findEntry(request.operands[0], exactName, &index);
   if (status != exitOk) return status;
   const Entry &entry = entryTable.entries[index];
   if ((request.options & optYes) == 0) {
@@ -42,7 +46,7 @@ int runRemove(const Request &request) {
       complain("remove asks first on a terminal; give --yes to remove without asking");
       return exitUsage;
     }
-    if (!confirmOnTerminal(entry.name)) {
+    if (!confirmOnTerminal(wholeName(index))) {
       complain("nothing was removed");
       return exitFailed;
     }
@@ -63,7 +67,7 @@ int runRename(const Request &request) {
   int status = checkNewName(newName);
   if (status == exitOk) status = openEntries(request, keyForLines, true);
   int index = 0;
-  if (status == exitOk) status = findEntry(request.operands[0], &index);
+  if (status == exitOk) status = findEntry(request.operands[0], exactName, &index);
   if (status != exitOk) return status;
 
   const Entry &entry = entryTable.entries[index];

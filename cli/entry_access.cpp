@@ -58,7 +58,7 @@ int openEntries(const Request &request, KeyNeed need, bool mustExist) {
     }
   }
   loadEntries();
-  if (strncmp(statusText, "Cannot open", 11) != 0) return exitOk;
+  if (strncmp(statusText, "Cannot open", 11) != 0) return readWholeNames();
   if (!mustExist && fileIsMissing()) return exitOk;
   complain("%s", statusText);
   return exitFailed;
@@ -69,34 +69,44 @@ void forgetSecrets() {
   wipeBytes(&keyState, sizeof keyState);
 }
 
-int findEntry(const char *name, int *index) {
-  int exact = -1, exactCount = 0, prefix = -1, prefixCount = 0;
-  const size_t length = strlen(name);
-  for (int i = 0; i < entryTable.count; i++) {
-    const char *candidate = entryTable.entries[i].name;
-    if (strcmp(candidate, name) == 0) {
-      exact = i;
-      exactCount++;
-    } else if (strncasecmp(candidate, name, length) == 0) {
-      prefix = i;
-      prefixCount++;
-    }
+namespace {
+// The ways a typed name can name an entry, tried in this order; the first that names any entry
+// decides. A name as list prints it is taken too, so that what list printed can be given back.
+enum MatchWay : int { wholeExact, printedExact, tableExact, wholePrefix, matchWayCount };
+
+char printed[printableSize];  // a name as kavrin-cli prints it
+
+bool matches(MatchWay way, int index, const char *name) {
+  switch (way) {
+    case wholeExact: return strcmp(wholeName(index), name) == 0;
+    case printedExact: return strcmp(printable(wholeName(index), printed), name) == 0;
+    case tableExact: return strcmp(entryTable.entries[index].name, name) == 0;
+    case wholePrefix: return strncasecmp(wholeName(index), name, strlen(name)) == 0;
+    case matchWayCount: break;
   }
-  if (exactCount == 1 || (exactCount == 0 && prefixCount == 1)) {
-    *index = exactCount == 1 ? exact : prefix;
-    return exitOk;
-  }
-  if (exactCount == 0 && prefixCount == 0) {
-    complain("no entry named \"%s\"", name);
+  return false;
+}
+}  // namespace
+
+int findEntry(const char *name, NameMatch match, int *index) {
+  const int ways = match == nameOrPrefix ? matchWayCount : tableExact;
+  for (int way = 0; way < ways; way++) {
+    int count = 0;
+    for (int i = 0; i < entryTable.count; i++)
+      if (matches(MatchWay(way), i, name)) {
+        *index = i;
+        count++;
+      }
+    if (count == 1) return exitOk;
+    if (count == 0) continue;
+    complain("\"%s\" names several entries:", printable(name, printed));
+    for (int i = 0; i < entryTable.count; i++)
+      if (matches(MatchWay(way), i, name))
+        fprintf(stderr, "  %s (line %ld)\n", printable(wholeName(i), printed),
+                long(entryTable.entries[i].lineNumber));
     return exitUsage;
   }
-  complain("\"%s\" names several entries:", name);
-  for (int i = 0; i < entryTable.count; i++) {
-    const char *candidate = entryTable.entries[i].name;
-    const bool matches = exactCount > 0 ? strcmp(candidate, name) == 0
-                                        : strncasecmp(candidate, name, length) == 0;
-    if (matches) fprintf(stderr, "  %s (line %ld)\n", candidate, long(entryTable.entries[i].lineNumber));
-  }
+  complain("no entry named \"%s\"", printable(name, printed));
   return exitUsage;
 }
 

@@ -7,6 +7,8 @@
 #include "store/skipped_lines.h"
 
 namespace {
+char shown[printableSize];  // a name as printed
+
 void reportSkipped(bool verbose) {
   const long skipped = long(skippedLines.count) + long(skippedLines.more);
   if (skipped == 0) return;
@@ -15,7 +17,7 @@ void reportSkipped(bool verbose) {
   char row[160];
   for (int i = 0; i < skippedLines.count; i++) {
     skippedLineRow(skippedLines.lines[i], row, sizeof row);
-    fprintf(stderr, "  %s\n", row);
+    fprintf(stderr, "  %s\n", printable(row, shown));  // the row holds the line's name
   }
   if (skippedLines.more > 0) fprintf(stderr, "  ... and %ld more\n", long(skippedLines.more));
 }
@@ -27,11 +29,12 @@ int runList(const Request &request) {
   const bool wide = (request.options & optLong) != 0;
   for (int i = 0; i < entryTable.count; i++) {
     const Entry &entry = entryTable.entries[i];
+    printable(wholeName(i), shown);
     if (wide)
-      printf("%s\t%s\t%d\t%ld\n", entry.name, algorithmName(entry.algorithm), int(entry.digits),
+      printf("%s\t%s\t%d\t%ld\n", shown, algorithmName(entry.algorithm), int(entry.digits),
              long(entry.interval));
     else
-      printf("%s\n", entry.name);
+      printf("%s\n", shown);
   }
   reportSkipped((request.options & optVerbose) != 0);
   return fflush(stdout) == 0 ? exitOk : exitFailed;

@@ -6,28 +6,33 @@
 #include "cli/cli.h"
 
 const Command commands[] = {
-    {"list", runList, optLong | optVerbose, 0, 0, "list [--long] [--verbose]",
-     "Prints the names, one a line, in file order. --long adds the algorithm, the digits and\n"
-     "the step, separated by tabs. Skipped lines are counted on standard error; --verbose\n"
-     "lists them with their line numbers and reasons.\n"},
-    {"code", runCode, optRemaining | optAt | optWaitIfBelow, 1, 1,
+    {"list", runList, optLong | optVerbose, 0, 0, noName, "list [--long] [--verbose]",
+     "Prints the names, whole, one a line, in file order; a control character, a bidirectional\n"
+     "control or a byte that is not UTF-8 shows as an escape (\\x1b, \\u202e). --long adds the\n"
+     "algorithm, the digits and the step, separated by tabs. Skipped lines are counted on\n"
+     "standard error; --verbose lists them with their line numbers and reasons.\n"},
+    {"code", runCode, optRemaining | optAt | optWaitIfBelow, 1, 1, nameOrPrefix,
      "code [--remaining] [--at UNIX-TIME] [--wait-if-below S] NAME",
      "Prints the current code of the entry named NAME, or else of the one entry whose name\n"
      "starts with NAME (case apart). --remaining adds the seconds left in the step; --at\n"
      "computes the code for another time; --wait-if-below waits for the next step when fewer\n"
      "than S seconds remain.\n"},
-    {"add", runAdd, optName | optAlgorithm | optDigits | optPeriod, 0, 1,
+    {"add", runAdd, optName | optAlgorithm | optDigits | optPeriod, 0, 1, noName,
      "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P]",
      "Adds the accounts of an otpauth:// or otpauth-migration:// URI (\"-\" reads URIs from\n"
      "standard input, one a line, so that no secret shows in the process list), or a new\n"
      "entry whose base32 secret is read from standard input (the terminal's echo off).\n"},
-    {"remove", runRemove, optYes, 1, 1, "remove [--yes] NAME",
-     "Removes the entry's line, after a question on the terminal; --yes answers it for scripts.\n"},
-    {"rename", runRename, 0, 2, 2, "rename NAME NEW",
-     "Gives the entry a new name; its secret and options stay in the file byte for byte.\n"},
-    {"export", runExport, 0, 0, 0, "export",
-     "Prints every entry's otpauth:// URI, one a line. The URIs hold the secrets in clear.\n"},
-    {"passwd", runPasswd, 0, 0, 0, "passwd",
+    {"remove", runRemove, optYes, 1, 1, exactName, "remove [--yes] NAME",
+     "Removes the entry named NAME exactly (no prefix), after a question on the terminal;\n"
+     "--yes answers it for scripts.\n"},
+    {"rename", runRename, 0, 2, 2, exactName, "rename NAME NEW",
+     "Gives the entry named NAME exactly (no prefix) a new name; its secret and options stay\n"
+     "in the file byte for byte.\n"},
+    {"export", runExport, optOutput, 0, 0, noName, "export [-o FILE]",
+     "Prints every entry's otpauth:// URI, one a line. The URIs hold the secrets in clear:\n"
+     "-o FILE writes them to a new file that only you can read, put in FILE's place once\n"
+     "whole. Into a file that others can read (as \"> FILE\" makes one) nothing is printed.\n"},
+    {"passwd", runPasswd, 0, 0, 0, noName, "passwd",
      "Sets or changes the master password and seals every secret anew. With a password in\n"
      "force it is asked twice, then the new one twice.\n"},
 };

@@ -5,6 +5,7 @@
 // from standard input before the command reads it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +82,12 @@ int readHidden(int fd, const char *prompt, char *text, size_t size) {
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool outputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool outputIsSharedFile() {
+  struct stat status {};
+  return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode) &&
+         (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
 
 bool readSecretLine(const Request &, const char *prompt, char *text, size_t size) {
   const int result = inputIsTerminal() ? readHidden(STDIN_FILENO, prompt, text, size)

@@ -1,4 +1,5 @@
 // New, Modify and Delete: the editor or a question, the rewrite of one line, the reload.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "commands/file_key.h"
 #include "commands/save_error.h"
 #include "store/load.h"
+#include "store/name_text.h"
 #include "store/otpauth.h"
 #include "store/rewrite.h"
 #include "store/sealed_field.h"
@@ -55,13 +57,25 @@ void formForEntry(const Entry &entry) {
 // bytes it opened would lose the real secret. A name left as shown keeps the line's name byte
 // for byte. A RewriteResult; the line is built only on ok, noRandomSource when the secret
 // could not be sealed, and lineTooLong when the loader would no longer read the line whole.
-RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) {
+RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, const char *importedName,
+                             char *line) {
   KeptParts kept{};
   const bool keepSealed = keyState.encryptionEnabled && entryForm.secretAsShown;
   RewriteResult result = ok;
   if (lineNumber != 0 && (keepSealed || entryForm.nameAsShown))
     result = readKeptParts(lineNumber, lineHash, &kept);
   const char *name = entryForm.nameAsShown && lineNumber != 0 ? kept.name : entryForm.nameText;
+  size_t nameLength = strlen(name);
+  if (importedName != nullptr && strcmp(entryForm.nameText, entryForm.initialName) == 0) {
+    // The field shows what it holds of the name the service gave; left alone, the line keeps
+    // that name whole, as an import of several accounts does.
+    uint8_t secret[64];
+    const int secretLength = base32Decode(entryForm.secretText, secret, sizeof secret);
+    wipeBytes(secret, sizeof secret);
+    const size_t options = strlen(entryForm.optionsText);
+    name = importedName;
+    nameLength = importedNameLength(name, secretLength, options > 0 ? options + 1 : 0);
+  }
   const char *secretField = entryForm.secretText;
   if (result == ok && keyState.encryptionEnabled) {
     if (!keepSealed) wipeBytes(kept.sealedField, sizeof kept.sealedField);
@@ -77,7 +91,8 @@ RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, char *line) 
   if (result == ok) {
     const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
     const int length =
-        snprintf(line, lineSize, "%s:%s%s%s", name, secretField, separator, entryForm.optionsText);
+        snprintf(line, lineSize, "%.*s:%s%s%s", int(nameLength), name, secretField, separator,
+                 entryForm.optionsText);
     if (length > int(loaderLineLimit)) result = lineTooLong;
   }
   wipeBytes(&kept, sizeof kept);
@@ -95,8 +110,11 @@ void wipeFormSecret() {
 // beyond ASCII) is taken untouched, while a name the user then changes is tested as usual.
 void formForImport(const ImportedAccount &account) {
   entryForm = EntryForm{};
-  snprintf(entryForm.nameText, sizeof entryForm.nameText, "%s", account.name);
-  snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", account.name);
+  // As much of the name as the field holds, without splitting a character or ending in blanks.
+  const size_t shown = withoutTrailingBlanks(
+      account.name, cutLength(account.name, strlen(account.name), sizeof entryForm.nameText - 1));
+  snprintf(entryForm.nameText, sizeof entryForm.nameText, "%.*s", int(shown), account.name);
+  snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", entryForm.nameText);
   base32Encode(account.secret, account.secretLength, entryForm.secretText);
   snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
            algorithmName(account.algorithm));
@@ -135,7 +153,8 @@ CommandOutcome editUnderKeyInForce(HWND owner, int index, const ImportedAccount 
   }
 
   char line[lineSize];
-  RewriteResult result = buildEntryLine(lineNumber, lineHash, line);
+  RewriteResult result =
+      buildEntryLine(lineNumber, lineHash, imported != nullptr ? imported->name : nullptr, line);
   wipeFormSecret();
   if (result == ok) result = rewriteLine(lineNumber, lineHash, 0, line);
   wipeBytes(line, sizeof line);

@@ -1,24 +1,31 @@
 #pragma once
 // The model check of the import targets: every account an import takes must come back whole
 // through the file and through its link. Its entry line, written to a real file and loaded by
-// the real loader, gives one entry with the same name, secret and options; the link of that
-// entry reads back to the same account.
+// the real loader, gives one entry with the same secret and options, and the name as far as
+// the line keeps it (whole unless the loader's 511 characters cut it) and the table holds it
+// (47 characters); the link of that entry reads back to the same account.
 #include <cstring>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "store/load.h"
+#include "store/name_text.h"
 #include "store/otpauth.h"
 #include "store/otpauth_read.h"
 #include "vault/master_key.h"
 
 namespace fuzz {
 
+// Only characters a name shows, none cut, no blank at either end and no "#" first.
 inline bool cleanName(const char *name) {
-  size_t n = strnlen(name, maxNameLength + 1);
-  if (n > size_t(maxNameLength)) return false;
-  for (size_t i = 0; i < n; i++)
-    if (uint8_t(name[i]) < 0x20 || uint8_t(name[i]) == 0x7F) return false;
+  size_t n = strnlen(name, importedNameSize);
+  if (n >= importedNameSize) return false;
+  const auto *bytes = reinterpret_cast<const uint8_t *>(name);
+  for (size_t i = 0; i < n;) {
+    const NameCharacter c = readNameCharacter(bytes + i, n - i);
+    if (!c.shown) return false;
+    i += size_t(c.length);
+  }
   return n == 0 || (name[0] != ' ' && name[0] != '#' && name[n - 1] != ' ');
 }
 
@@ -43,18 +50,31 @@ inline void checkAccount(const ImportedAccount &a, bool sealed) {
   keyState.encryptionEnabled = sealed;
   char line[512];
   FUZZ_CHECK(importedEntryLine(a, line, sizeof line) == RewriteResult::ok);
+  FUZZ_CHECK(strlen(line) <= loaderLineLimit);
+  // The line's name: the account's, or its start cut at a character, with no blank at its end.
+  const size_t kept = size_t(strrchr(line, ':') - line);
+  FUZZ_CHECK(memcmp(line, a.name, kept) == 0 && cleanName(std::string(line, kept).c_str()));
   writeFile(useEntryFile("totp.txt"), std::string(line) + "\r\n");
   loadEntries();
   FUZZ_CHECK(entryTable.count == 1);
   FUZZ_CHECK(statusText[0] == '\0');
   const Entry &e = entryTable.entries[0];
-  checkSameAccount(a, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+  const std::string tableName(line, kept < size_t(maxNameLength) ? kept : size_t(maxNameLength));
+  FUZZ_CHECK(e.nameCut == (kept > size_t(maxNameLength)));
+  ImportedAccount cut = a;
+  snprintf(cut.name, sizeof cut.name, "%s", tableName.c_str());
+  checkSameAccount(cut, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
 
+  // The link carries the table's name, which a cut may end with part of a character or a
+  // blank; the reader drops the one and trims the other.
   char uri[otpauthUriSize];
   FUZZ_CHECK(writeOtpauthUri(e, uri, sizeof uri));
   ImportedAccount back;
   FUZZ_CHECK(readOtpauthUri(uri, strlen(uri), &back) == UriRefusal::none);
-  checkSameAccount(back, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+  const size_t length = strlen(e.name);
+  const size_t shown = withoutTrailingBlanks(e.name, cutLength(e.name, length, length));
+  checkSameAccount(back, std::string(e.name, shown).c_str(), e.secret, e.secretLength,
+                   e.algorithm, e.digits, e.interval);
 }
 
 // The list's own invariants, and the model check for the first few accounts taken (each costs

@@ -7,6 +7,7 @@ constexpr int maxNameLength = 47;
 
 struct Entry {
   char name[maxNameLength + 1];  // text before the line's last ':', cut to 47 characters
+  bool nameCut;                  // the line's name is longer: the file holds it whole
   uint8_t secret[64];
   int32_t secretLength;  // 1 to 64
   int32_t algorithm;     // HashAlgorithm

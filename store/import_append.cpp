@@ -6,6 +6,7 @@
 #include "otp/hash.h"
 #include "otp/wipe.h"
 #include "store/entry_line.h"
+#include "store/name_text.h"
 #include "store/otpauth.h"
 #include "vault/master_key.h"
 
@@ -17,6 +18,13 @@ constexpr size_t importLineSize = loaderLineLimit + 1;
 char importLines[maxImportCount][importLineSize];
 static_assert(sealedTextSize >= base32TextSize(64));
 }  // namespace
+
+size_t importedNameLength(const char *name, int secretLength, size_t optionsLength) {
+  const size_t length = strnlen(name, importedNameSize - 1);
+  const size_t rest = 1 + size_t(sealedTextLength(secretLength)) + optionsLength;  // ":" first
+  if (length + rest <= loaderLineLimit) return length;
+  return withoutTrailingBlanks(name, cutLength(name, length, loaderLineLimit - rest));
+}
 
 RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size_t size) {
   char secret[sealedTextSize];
@@ -30,7 +38,9 @@ RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size
   if (account.algorithm != SHA1 || account.digits != 6 || account.interval != 30)
     snprintf(options, sizeof options, ";%s,%d,%lu", algorithmName(account.algorithm),
              int(account.digits), static_cast<unsigned long>(account.interval));
-  const int length = snprintf(line, size, "%s:%s%s", account.name, secret, options);
+  const size_t nameLength = importedNameLength(account.name, account.secretLength, strlen(options));
+  const int length =
+      snprintf(line, size, "%.*s:%s%s", int(nameLength), account.name, secret, options);
   wipeBytes(secret, sizeof secret);
   if (length < 0 || size_t(length) >= size || size_t(length) > loaderLineLimit) {
     if (size > 0) wipeBytes(line, size);

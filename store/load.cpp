@@ -80,6 +80,7 @@ void loadEntries() {
     entry->lineNumber = lineCount;
     entry->lineHash = lineHashOf(line);
     copyName(entry->name, line, parts.nameEnd);
+    entry->nameCut = parts.nameEnd > size_t(maxNameLength);
     entryTable.count++;
   }
   // A file that opens but cannot be read (a directory, an I/O error) would show a short list

@@ -110,7 +110,7 @@ TextCursor rawText(const Reader &r) {
 
 // The name may already read "issuer:account" when the issuer is empty, or when it begins with
 // the issuer and a ":"; otherwise the issuer goes in front.
-void readName(const Parameters &p, char name[maxNameLength + 1]) {
+void readName(const Parameters &p, char name[importedNameSize]) {
   size_t issuerLength = size_t(p.issuer.end - p.issuer.at);
   size_t nameLength = size_t(p.name.end - p.name.at);
   bool named = issuerLength == 0 ||

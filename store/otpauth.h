@@ -6,14 +6,18 @@
 #include <cstdint>
 
 #include "store/entry.h"
+#include "store/entry_line.h"
 #include "store/rewrite.h"
 
 constexpr int maxImportCount = 200;     // accounts one import can list
 constexpr size_t otpauthUriSize = 512;  // room for the URI of any entry, NUL included
+// An imported name is kept whole, as far as an entry line can hold it: the file keeps what the
+// table cuts, so that accounts alike in their first 47 characters stay apart there.
+constexpr size_t importedNameSize = loaderLineLimit + 1;
 
 // One account as read from a URI, as the entry file will hold it.
 struct ImportedAccount {
-  char name[maxNameLength + 1];  // cleaned: no control characters, no blanks at the ends
+  char name[importedNameSize];  // cleaned: only characters a name shows, no blanks at the ends
   uint8_t secret[64];
   int32_t secretLength;  // 1 to 64
   int32_t algorithm;     // HashAlgorithm
@@ -28,7 +32,8 @@ enum class UriRefusal : int {
   malformed,          // no type or label slash, a NUL byte, a parameter given twice
   badEscape,          // a "%" not followed by two hexadecimal digits
   counterBased,       // hotp
-  steamType,          // steam
+  steamType,          // steam, or a totp link that peers read as steam (encoder, issuer)
+  codeParameter,      // a parameter that changes how the code is made (mOTP's pin, an encoder)
   unknownType,        // any other type
   noSecret,           // missing or empty
   secretNotBase32,    // a character outside the base32 alphabet
@@ -70,10 +75,16 @@ void planImport(ImportList *list, const EntryTable &table);
 // "add", "already present: same secret", "refused: <reason>", "no room: the list holds 100 entries"
 void importActionText(const ImportItem &item, char *text, size_t size);
 
+// How much of an imported name an entry line keeps: the whole name unless the line, with its
+// options and its secret sealed, would pass what the loader reads; then it is cut at a
+// character and loses the blanks at its end. Sealed, because a password change seals the
+// secret in place and must not push the options out of the loader's view.
+size_t importedNameLength(const char *name, int secretLength, size_t optionsLength);
+
 // The entry line for an account: name ":" secret [";" options], the secret sealed when
-// keyState.encryptionEnabled, options "%s,%d,%lu" only when not SHA1/6/30 (as the editor writes).
-// ok, or noRandomSource when sealing found no random bytes, lineTooLong when it would exceed
-// what the loader reads (or size).
+// keyState.encryptionEnabled, options "%s,%d,%lu" only when not SHA1/6/30 (as the editor writes),
+// the name as importedNameLength keeps it. ok, or noRandomSource when sealing found no random
+// bytes, lineTooLong when it would not fit size.
 RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size_t size);
 
 // Appends the lines of every item whose action is add, in one rewrite: the file gets all or none.

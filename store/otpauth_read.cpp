@@ -25,11 +25,16 @@ enum ParameterIndex {
   algorithmParameter,
   digitsParameter,
   periodParameter,
+  encoderParameter,
+  pinParameter,
   parameterCount
 };
 
-const char *const parameterNames[parameterCount] = {"secret", "issuer", "algorithm", "digits",
-                                                    "period"};
+// encoder and pin are the peers' ways of saying that the code is made otherwise than TOTP
+// makes it: encoder=steam gives Steam's five characters, a pin (mOTP, Yandex) is mixed into
+// the code. Taken as TOTP, such an account would show codes that are never right.
+const char *const parameterNames[parameterCount] = {"secret", "issuer",  "algorithm", "digits",
+                                                    "period", "encoder", "pin"};
 
 const char *find(const char *from, const char *end, char c) {
   const void *at = memchr(from, c, size_t(end - from));
@@ -127,6 +132,20 @@ bool readAlgorithm(const Parameter &parameter, int32_t *algorithm) {
   return false;
 }
 
+// Why the account's codes would not be TOTP's although its type says totp: an encoder or a pin
+// that the link gives, or Steam as its issuer, which the phone apps take for Steam's codes
+// (Steam's own links say nothing more).
+UriRefusal codeFormRefusal(const Parameter parameters[parameterCount], TextCursor issuer) {
+  const TextCursor encoder = parameters[encoderParameter].value;
+  if (parameters[encoderParameter].given && holdsText(encoder))
+    return equalsNoCase(encoder.at, encoder.end, "steam") ? steamType : codeParameter;
+  if (parameters[pinParameter].given && holdsText(parameters[pinParameter].value))
+    return codeParameter;
+  char issuerName[importedNameSize];
+  buildImportedName(issuer, TextCursor{issuer.end, issuer.end, false, false}, issuerName);
+  return equalsNoCase(issuerName, issuerName + strlen(issuerName), "steam") ? steamType : none;
+}
+
 UriRefusal typeRefusal(const char *type, const char *end) {
   if (equalsNoCase(type, end, "totp")) return none;
   if (equalsNoCase(type, end, "hotp")) return counterBased;
@@ -188,6 +207,7 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   if (issuerValue.given && holdsText(issuerValue.value)) issuer = issuerValue.value;
   buildImportedName(issuer, name, account->name);
 
+  if (why == none) why = codeFormRefusal(parameters, issuer);
   if (why == none && !parameters[secretParameter].given) why = noSecret;
   if (why == none) why = readSecret(parameters[secretParameter].value, account);
   account->algorithm = SHA1;

@@ -11,6 +11,9 @@ const char *uriRefusalText(UriRefusal why) {
     case badEscape: return "the link holds a \"%\" not followed by two hexadecimal digits";
     case counterBased: return "HOTP (counter) accounts are not supported";
     case steamType: return "steam accounts (five-character codes) are not supported";
+    case codeParameter:
+      return "the link asks for codes made another way (a pin or an encoder), which is not "
+             "supported";
     case unknownType: return "the account type is not TOTP";
     case noSecret: return "the link holds no secret";
     case secretNotBase32: return "the secret is not base32 text";

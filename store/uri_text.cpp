@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "store/name_text.h"
+
 namespace {
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -13,30 +15,49 @@ int hexValue(char c) {
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool isControl(uint8_t c) { return c < 0x20 || c == 0x7F; }
-
-// The name as it grows: one byte beyond maxNameLength is kept, enough to see whether the cut
-// falls inside a character; the rest is not needed.
-struct NameText {
-  char bytes[maxNameLength + 1];
-  size_t length;
-};
-
-void appendToName(NameText *name, uint8_t c) {
-  if (name->length == 0 && (c == ' ' || c == '#')) return;
-  if (name->length < sizeof name->bytes) name->bytes[name->length++] = char(c);
+// The next character of the stretch, its bytes in bytes: read ahead as far as a character
+// goes, then taken as long as it is (a byte that begins none is taken alone).
+bool nextCharacter(TextCursor *part, uint8_t bytes[4], NameCharacter *c) {
+  TextCursor ahead = *part;
+  size_t n = 0;
+  while (n < 4 && nextByte(&ahead, &bytes[n])) n++;
+  if (n == 0) return false;
+  *c = readNameCharacter(bytes, n);
+  for (int i = 0; i < c->length; i++) nextByte(part, &bytes[i]);
+  return true;
 }
 
-// Where the part's kept bytes (control characters dropped) start and end without the blanks
-// at either end, counted in kept bytes; first == last when nothing is left.
+bool isBlank(const NameCharacter &c) { return c.value == ' ' && c.wellFormed; }
+
+// The name as it grows: whole characters only, and none after the first that does not fit,
+// so that a cut never splits one.
+struct NameText {
+  char bytes[importedNameSize - 1];
+  size_t length;
+  bool full;
+};
+
+void appendToName(NameText *name, const uint8_t *bytes, int length) {
+  if (name->length == 0 && (bytes[0] == ' ' || bytes[0] == '#')) return;
+  if (name->full || name->length + size_t(length) > sizeof name->bytes) {
+    name->full = true;
+    return;
+  }
+  memcpy(name->bytes + name->length, bytes, size_t(length));
+  name->length += size_t(length);
+}
+
+// Where the part's shown characters start and end without the blanks at either end, counted
+// in shown characters; first == last when nothing is left.
 void partBounds(TextCursor part, size_t *first, size_t *last) {
   size_t index = 0;
   *first = SIZE_MAX;
   *last = 0;
-  uint8_t c;
-  while (nextByte(&part, &c)) {
-    if (isControl(c)) continue;
-    if (c != ' ') {
+  uint8_t bytes[4];
+  NameCharacter c;
+  while (nextCharacter(&part, bytes, &c)) {
+    if (!c.shown) continue;
+    if (!isBlank(c)) {
       if (*first == SIZE_MAX) *first = index;
       *last = index + 1;
     }
@@ -47,10 +68,11 @@ void partBounds(TextCursor part, size_t *first, size_t *last) {
 
 void appendPart(NameText *name, TextCursor part, size_t first, size_t last) {
   size_t index = 0;
-  uint8_t c;
-  while (index < last && nextByte(&part, &c)) {
-    if (isControl(c)) continue;
-    if (index >= first) appendToName(name, c);
+  uint8_t bytes[4];
+  NameCharacter c;
+  while (index < last && nextCharacter(&part, bytes, &c)) {
+    if (!c.shown) continue;
+    if (index >= first) appendToName(name, bytes, c.length);
     index++;
   }
 }
@@ -92,25 +114,16 @@ bool equalsNoCase(const char *text, const char *end, const char *word) {
   return size_t(end - text) == strlen(word) && startsWithNoCase(text, end, word);
 }
 
-void buildImportedName(TextCursor issuer, TextCursor account, char out[maxNameLength + 1]) {
+void buildImportedName(TextCursor issuer, TextCursor account, char out[importedNameSize]) {
   size_t issuerFirst, issuerLast, accountFirst, accountLast;
   partBounds(issuer, &issuerFirst, &issuerLast);
   partBounds(account, &accountFirst, &accountLast);
   NameText name{};
   appendPart(&name, issuer, issuerFirst, issuerLast);
-  if (issuerLast > issuerFirst && accountLast > accountFirst) appendToName(&name, ':');
+  const uint8_t colon = ':';
+  if (issuerLast > issuerFirst && accountLast > accountFirst) appendToName(&name, &colon, 1);
   appendPart(&name, account, accountFirst, accountLast);
-  size_t length = name.length;
-  if (length > size_t(maxNameLength)) {
-    // A byte 10xxxxxx at the cut continues a character: the cut moves to that character's
-    // first byte (at most three back; text that is no UTF-8 is cut where it stands).
-    length = maxNameLength;
-    for (int back = 0; back < 3 && length > 0 && (uint8_t(name.bytes[length]) & 0xC0) == 0x80;
-         back++)
-      length--;
-    if ((uint8_t(name.bytes[length]) & 0xC0) == 0x80) length = maxNameLength;
-  }
-  while (length > 0 && name.bytes[length - 1] == ' ') length--;
+  const size_t length = withoutTrailingBlanks(name.bytes, name.length);
   memcpy(out, name.bytes, length);
   out[length] = '\0';
 }

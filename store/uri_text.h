@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/entry.h"
+#include "store/otpauth.h"
 
 // A stretch of a link's text read byte by byte: "%XX" escapes decoded when percent is set,
 // "+" read as a blank when plusIsBlank is set (a query value, not the label). The escapes must
@@ -28,12 +28,13 @@ bool startsWithNoCase(const char *text, const char *end, const char *prefix);
 // [text, end) is word, ASCII case ignored.
 bool equalsNoCase(const char *text, const char *end, const char *word);
 
-// The stretch holds a byte other than blanks and control characters.
+// The stretch holds a character that a name shows, other than a blank.
 bool holdsText(TextCursor part);
 
 // The name of an imported account: "issuer:account" when both parts hold something, else the
-// one that does. Control characters are dropped and each part loses the blanks at its ends;
-// then the whole loses its leading blanks and "#" (a line that starts with "#" is a comment
-// that would never load back), is cut to maxNameLength bytes without splitting a UTF-8
-// character, and loses its trailing blanks. May be empty.
-void buildImportedName(TextCursor issuer, TextCursor account, char name[maxNameLength + 1]);
+// one that does. Only characters that a name shows are kept (readNameCharacter: no control
+// character of C0 or C1, no bidirectional control, no byte outside well-formed UTF-8), and each
+// part loses the blanks at its ends; then the whole loses its leading blanks and "#" (a line
+// that starts with "#" is a comment that would never load back), is cut to what the buffer
+// holds without splitting a character, and loses its trailing blanks. May be empty.
+void buildImportedName(TextCursor issuer, TextCursor account, char name[importedNameSize]);

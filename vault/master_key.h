@@ -2,6 +2,8 @@
 // The master key state and the sealing of secrets under it.
 #include <cstdint>
 
+#include "otp/base32.h"
+
 struct KeyState {
   uint8_t masterKey[32];
   uint8_t kdfSalt[16];
@@ -14,6 +16,10 @@ extern KeyState keyState;
 constexpr uint32_t newPasswordIterations = 100000;
 constexpr uint32_t maxKdfIterations = 10000000;
 constexpr int sealedTextSize = 124;  // "$", 122 base32 characters of a 64-byte secret, NUL
+// The characters of the sealed field of a secret of length bytes: "$" and the base32 of the
+// 12-byte nonce and the ciphertext.
+constexpr int sealedTextLength(int length) { return base32TextSize(12 + length); }
+static_assert(sealedTextLength(64) + 1 == sealedTextSize);
 extern const char saltLabel[];
 
 // n (<= 32) bytes that differ from call to call: SHA-256 of the label, the time, the

@@ -1,5 +1,7 @@
 // kavrin-cli's reading commands as processes: list, code and export on plain and sealed files,
 // the name matching, the password rules and the usage errors.
+#include <sys/stat.h>
+
 #include "cli/cli_support.h"
 
 using namespace clitest;
@@ -33,7 +35,26 @@ const CodeCase plainCodes[] = {
     {"b", "MFRGGZDFMZTWQ2LK", "SHA512", 7, 45, 20000000000 % 4294967296},
 };
 
-class CliReadTest : public CliTest {};
+class CliReadTest : public CliTest {
+ public:
+  // What code does with a typed name: the code of the entry chosen (SHA1, six digits, 30 s,
+  // at 1000), or status 2 and the message.
+  struct Match {
+    std::string typed;
+    int status;
+    const char *secret;  // the entry chosen, or nullptr
+    std::string err;
+  };
+  void expectMatches(const std::vector<Match> &cases) {
+    for (const Match &c : cases) {
+      SCOPED_TRACE(c.typed);
+      Outcome r = run({"code", "--at", "1000", c.typed});
+      EXPECT_EQ(c.status, r.status);
+      EXPECT_EQ(c.secret ? oathtoolCode(c.secret, "SHA1", 6, 30, 1000) : "", r.out);
+      EXPECT_EQ(c.err, r.err);
+    }
+  }
+};
 
 TEST_F(CliReadTest, ListPrintsNamesInFileOrderAndCountsSkippedLines) {
   write(plainFile);
@@ -113,12 +134,7 @@ TEST_F(CliReadTest, NameMatching) {
         "gitlab:MFRGGZDFMZTWQ2LK\r\n"
         "twin:JBSWY3DPEHPK3PXP\r\n"
         "twin:GEZDGNBVGY3TQOJQ\r\n");
-  const struct {
-    const char *typed;
-    int status;
-    const char *secret;  // the entry chosen, or nullptr
-    const char *err;
-  } cases[] = {
+  expectMatches({
       {"git", 0, "GEZDGNBVGY3TQOJQ", ""},
       {"GitHub", 0, "JBSWY3DPEHPK3PXP", ""},
       {"gith", 0, "JBSWY3DPEHPK3PXP", ""},
@@ -129,14 +145,7 @@ TEST_F(CliReadTest, NameMatching) {
       {"twin", 2, nullptr,
        "kavrin-cli: \"twin\" names several entries:\n  twin (line 4)\n  twin (line 5)\n"},
       {"nothing", 2, nullptr, "kavrin-cli: no entry named \"nothing\"\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.typed);
-    Outcome r = run({"code", "--at", "1000", c.typed});
-    EXPECT_EQ(c.status, r.status);
-    EXPECT_EQ(c.secret ? oathtoolCode(c.secret, "SHA1", 6, 30, 1000) : "", r.out);
-    EXPECT_EQ(c.err, r.err);
-  }
+  });
 }
 
 TEST_F(CliReadTest, ExportPrintsEveryLinkWithoutWarningIntoAPipe) {
@@ -149,6 +158,119 @@ TEST_F(CliReadTest, ExportPrintsEveryLinkWithoutWarningIntoAPipe) {
             "otpauth://totp/beta?secret=MFRGGZDFMZTWQ2LK&algorithm=SHA512&digits=7&period=45\n",
             r.out);
   EXPECT_EQ("", r.err);
+}
+
+// "export > file": the shell makes the file with the umask, most often readable by others, and
+// the links hold the secrets. Into such a file nothing goes, before any password is asked, and
+// the message points to -o; a file of the user's own, or no file at all, takes them.
+TEST_F(CliReadTest, ExportIntoAFileOthersCanReadIsRefused) {
+  write(plainFile);
+  const std::string links = run({"export"}).out;
+  ASSERT_NE("", links);
+  const struct {
+    mode_t mode;
+    int status;
+  } cases[] = {{0644, 1}, {0640, 1}, {0604, 1}, {0666, 1}, {0600, 0}, {0700, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    write("", "out.txt");
+    ASSERT_EQ(0, chmod(path("out.txt").c_str(), c.mode));
+    outputFile = "out.txt";
+    const Outcome r = run({"export"});
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.status == 0 ? links : "", read("out.txt"));
+    EXPECT_EQ(c.status == 0 ? ""
+                            : "kavrin-cli: standard output is a file that others can read; "
+                              "nothing was exported. Give -o FILE instead, which writes a file "
+                              "that only you can read\n",
+              r.err);
+  }
+  outputFile = "/dev/null";  // not a regular file: nothing to keep
+  EXPECT_EQ(0, run({"export"}).status);
+  // The refusal comes before the password: nothing is asked for a file that would be refused.
+  write(testHeader + "alpha:$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
+  write("", "out.txt");
+  ASSERT_EQ(0, chmod(path("out.txt").c_str(), 0644));
+  outputFile = "out.txt";
+  EXPECT_EQ(1, run({"export"}).status);
+}
+
+// export -o writes the links as the window's File > Export does: a new file of mode 0600 in
+// the name's place, whatever was there and whatever the umask; its failures are the window's.
+TEST_F(CliReadTest, ExportToAFileOfTheUsersOwn) {
+  write(plainFile);
+  const std::string links = run({"export"}).out;
+  std::filesystem::create_directory(path("folder"));
+  write("an older backup\n", "backup.txt");
+  ASSERT_EQ(0, chmod(path("backup.txt").c_str(), 0644));
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"export", "-o", "backup.txt"},
+        std::vector<std::string>{"export", "--output=" + path("backup.txt")}}) {
+    Outcome r = run(args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(links, read("backup.txt"));
+    struct stat status {};
+    ASSERT_EQ(0, stat(path("backup.txt").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 07777);
+  }
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } failures[] = {
+      {{"export", "-o", "missing/links.txt"}, 1,
+       "kavrin-cli: Cannot write the export beside missing/links.txt. Nothing was exported.\n"},
+      {{"export", "-o", "folder"}, 1,
+       "kavrin-cli: Cannot save the export as folder. Nothing was exported.\n"},
+      {{"export", "-o", ""}, 2, "kavrin-cli: -o needs the name of the file to write\n"},
+      {{"export", "-o"}, 2, "kavrin-cli: -o needs a value\n"},
+      {{"list", "-o", "x"}, 2, "kavrin-cli: list does not take -o\n"},
+  };
+  for (const auto &c : failures) {
+    SCOPED_TRACE(c.args.back());
+    Outcome r = run(c.args);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ("", r.out);
+  }
+  EXPECT_EQ(plainFile, read());
+}
+
+// A character that a terminal would obey (a colour, a title, a cleared screen) or that would
+// reorder the text is printed as an escape, wherever kavrin-cli prints a name; a name as
+// printed is taken back.
+TEST_F(CliReadTest, NamesPrintWithoutWhatATerminalWouldObey) {
+  write("red\x1b[31m:JBSWY3DPEHPK3PXP\r\n"
+        "csi\xC2\x9B" "2J:GEZDGNBVGY3TQOJQ\r\n"
+        "txt\xE2\x80\xAEgpj.exe:MFRGGZDFMZTWQ2LK\r\n"
+        "caf\xE9\ttab\x7f\xE2\x81\xA6:KRUGS4ZANFZSA3TP\r\n"
+        "Z\xC3\xBCrich \xE2\x82\xAC:ONSWG4TFOQ\r\n"
+        "skip\x1b]0;x\x07:not base32!\r\n");
+  const std::string names = "red\\x1b[31m\n"
+                            "csi\\u009b2J\n"
+                            "txt\\u202egpj.exe\n"
+                            "caf\\xe9\\x09tab\\x7f\\u2066\n"
+                            "Z\xC3\xBCrich \xE2\x82\xAC\n";
+  Outcome r = run({"list", "--verbose"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(names, r.out);
+  EXPECT_EQ("kavrin-cli: 1 line(s) skipped:\n"
+            "  Line 6  skip\\x1b]0;x\\x07: the secret is not base32\n",
+            r.err);
+  r = run({"list", "--long"});
+  EXPECT_EQ(0u, r.out.find("red\\x1b[31m\tSHA1\t6\t30\ncsi\\u009b2J\tSHA1"));
+
+  expectMatches({
+      {"txt\xE2\x80\xAEgpj.exe", 0, "MFRGGZDFMZTWQ2LK", ""},
+      {"txt\\u202egpj.exe", 0, "MFRGGZDFMZTWQ2LK", ""},
+      {"caf\\xe9\\x09tab\\x7f\\u2066", 0, "KRUGS4ZANFZSA3TP", ""},
+      {"c", 2, nullptr,
+       "kavrin-cli: \"c\" names several entries:\n  csi\\u009b2J (line 2)\n"
+       "  caf\\xe9\\x09tab\\x7f\\u2066 (line 4)\n"},
+      {"\x1b]0;owned\x07", 2, nullptr, "kavrin-cli: no entry named \"\\x1b]0;owned\\x07\"\n"},
+  });
 }
 
 // The file named by -f, else by KAVRIN_FILE, else totp.txt in the current directory.

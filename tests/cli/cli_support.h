@@ -57,6 +57,7 @@ class CliTest : public ::testing::Test {
  public:
   std::string dir;
   std::vector<std::string> environment;  // "NAME=value", added to the child's
+  std::string outputFile;  // when set, the child's standard output: that file in dir, as "> file"
 
   void SetUp() override {
     const char *base = getenv("TMPDIR");
@@ -94,6 +95,11 @@ class CliTest : public ::testing::Test {
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
       if (chdir(dir.c_str()) != 0) _exit(126);
+      if (!outputFile.empty()) {
+        const int file = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (file < 0 || dup2(file, 1) < 0) _exit(125);
+        close(file);
+      }
       unsetenv("KAVRIN_FILE");
       for (const std::string &setting : environment) putenv(const_cast<char *>(setting.c_str()));
       std::vector<char *> argv = argvOf(args);

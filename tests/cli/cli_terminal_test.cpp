@@ -140,6 +140,20 @@ TEST_F(CliTerminalTest, RemoveAsksOnTheTerminal) {
   }
 }
 
+// The question names the entry whole, as the file holds it, and with nothing in it that the
+// terminal would obey: here a title that would be set and a bell that would ring.
+TEST_F(CliTerminalTest, RemoveAsksWithTheWholeNameMadePrintable) {
+  const std::string name = "Example Corporation Single Sign-On:someone\x1b]0;owned\x07.example";
+  write(name + ":JBSWY3DPEHPK3PXP\r\n");
+  Session s = converse({"remove", name},
+                       {{"Delete the entry \"Example Corporation Single Sign-On:someone\\x1b]0;"
+                         "owned\\x07.example\"? [y/N] ",
+                         "y\n"}});
+  EXPECT_EQ(0, s.status) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find('\x1b')) << s.screen;
+  EXPECT_EQ("", read());
+}
+
 // On a screen the links come after a warning; into a pipe without one (CliReadTest).
 TEST_F(CliTerminalTest, ExportWarnsOnATerminal) {
   write("alpha:JBSWY3DPEHPK3PXP\r\n");

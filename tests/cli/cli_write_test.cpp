@@ -158,17 +158,90 @@ TEST_F(CliWriteTest, AddToAFullList) {
 
 TEST_F(CliWriteTest, RemoveAsksUnlessYes) {
   write(handFile);
-  Outcome r = run({"remove", "  beta"});
+  Outcome r = run({"remove", "  beta  "});  // the whole name, blanks and all
   EXPECT_EQ(2, r.status);
   EXPECT_EQ("kavrin-cli: remove asks first on a terminal; give --yes to remove without asking\n",
             r.err);
   EXPECT_EQ(handFile, read());
-  r = run({"remove", "--yes", "  BE"});
+  r = run({"remove", "--yes", "  beta  "});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ(head + alphaLine + invalidLine + headerLike + gammaLine, read());
-  r = run({"remove", "--yes", "  beta"});
+  r = run({"remove", "--yes", "  beta  "});
   EXPECT_EQ(2, r.status);
-  EXPECT_EQ("kavrin-cli: no entry named \"  beta\"\n", r.err);
+  EXPECT_EQ("kavrin-cli: no entry named \"  beta  \"\n", r.err);
+}
+
+// remove and rename change the file: they take an entry's whole name, never a prefix that a typo
+// or a new entry could turn into another account. An empty name is bad usage for every command
+// that takes a name, where it would match every name as a prefix.
+TEST_F(CliWriteTest, ChangesTakeTheWholeNameOnly) {
+  const std::string two = "mail:JBSWY3DPEHPK3PXP\r\ngithub-work:GEZDGNBVGY3TQOJQ\r\n";
+  const std::string one = "mail:JBSWY3DPEHPK3PXP\r\n";
+  const struct {
+    const std::string &file;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {two, {"remove", "--yes", "M"}, "kavrin-cli: no entry named \"M\"\n"},
+      {two, {"remove", "--yes", "mai"}, "kavrin-cli: no entry named \"mai\"\n"},
+      {two, {"remove", "--yes", "MAIL"}, "kavrin-cli: no entry named \"MAIL\"\n"},
+      {two, {"rename", "git", "gitlab"}, "kavrin-cli: no entry named \"git\"\n"},
+      {handFile, {"rename", "  beta", "b"}, "kavrin-cli: no entry named \"  beta\"\n"},
+      {one, {"remove", "--yes", ""},
+       "kavrin-cli: remove needs the name of an entry, not an empty one\n"},
+      {one, {"rename", "", "x"}, "kavrin-cli: rename needs the name of an entry, not an empty one\n"},
+      {one, {"code", ""}, "kavrin-cli: code needs the name of an entry, not an empty one\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);
+    write(c.file);
+    Outcome r = run(c.args);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.file, read());
+  }
+  write(two);
+  EXPECT_EQ(0, run({"rename", "github-work", "gitlab"}).status);
+  EXPECT_EQ(0, run({"remove", "--yes", "mail"}).status);
+  EXPECT_EQ("gitlab:GEZDGNBVGY3TQOJQ\r\n", read());
+  // code keeps its prefix.
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA1", 6, 30, 9), code("GITL", 9));
+}
+
+// Two accounts alike in their first 47 characters stay two names in the file, where the table
+// alone cuts them: list prints them whole, and each whole name names its own entry to read,
+// rename and remove, while the first 47 characters name both.
+TEST_F(CliWriteTest, LongNamesStayWholeAndApart) {
+  const std::string stem = "Example Corporation Single Sign-On:someone.with.a.long";
+  const std::string one = stem + "@first.example", two = stem + "@second.example";
+  auto link = [](const std::string &name, const char *secret) {
+    std::string encoded;
+    for (char c : name) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    return "otpauth://totp/" + encoded + "?secret=" + secret + "\n";
+  };
+  Outcome r = run({"add", "-"},
+                  link(one, "JBSWY3DPEHPK3PXP") + link(two, "GEZDGNBVGY3TQOJQ"));
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(one + ": add\n" + two + ": add\n", r.err);
+  EXPECT_EQ(one + ":JBSWY3DPEHPK3PXP\r\n" + two + ":GEZDGNBVGY3TQOJQ\r\n", read());
+  EXPECT_EQ(one + "\n" + two + "\n", run({"list"}).out);
+
+  EXPECT_EQ(oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, 500), code(one, 500));
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA1", 6, 30, 500), code(two, 500));
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA1", 6, 30, 500), code(stem + "@S", 500));
+  r = run({"code", stem.substr(0, 47)});
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("kavrin-cli: \"" + stem.substr(0, 47) + "\" names several entries:\n  " + one +
+                " (line 1)\n  " + two + " (line 2)\n",
+            r.err);
+  EXPECT_EQ(2, run({"remove", "--yes", stem.substr(0, 47)}).status);
+
+  r = run({"rename", one, "first"});
+  EXPECT_EQ(0, r.status) << r.err;
+  r = run({"remove", "--yes", two});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("first:JBSWY3DPEHPK3PXP\r\n", read());
 }
 
 // The secret field and the options stay byte for byte, sealed or plain, odd spacing and all.
@@ -176,7 +249,7 @@ TEST_F(CliWriteTest, RenameKeepsTheRestOfTheLine) {
   write(handFile);
   const long long at = 1700000000;
   const std::string before = code("  beta", at);
-  Outcome r = run({"rename", "  beta", "delta"});
+  Outcome r = run({"rename", "  beta  ", "delta"});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ(head + alphaLine + invalidLine + "delta:mfrg gzdf-mztw q2lk ;sha256, 8 ,60\r\n" +
                 headerLike + gammaLine,

@@ -18,7 +18,7 @@ done
 warnings="$(groff -man -Tutf8 -ww -z "$source_dir/cli/kavrin-cli.1" 2>&1)"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 rendered="$(MANWIDTH=80 man -l "$work/usr/share/man/man1/kavrin-cli.1" 2>/dev/null)"
-for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW"; do
+for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW" "export -o FILE"; do
   grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not show: $word"
 done
 
@@ -49,6 +49,8 @@ expect "mail" kavrin-cli remove --yes m
 expect "other" kavrin-cli -f other.txt rename o
 expect "SHA256" kavrin-cli add --name x --algorithm SHA2
 expect "" kavrin-cli export g
+expect "--output" kavrin-cli export --o
+expect "other.txt" kavrin-cli export -o oth
 
 [ $failed -eq 0 ] && echo "installed files: program, manual page and completion all work"
 exit $failed

@@ -175,6 +175,61 @@ TEST_F(ImportTest, AppendedLinesLoadBackWithTheirNamesAndValues) {
   }
 }
 
+// The file keeps an imported name whole, as far as the loader reads a line: cut only where the
+// line would pass 511 characters once a password change seals its secret in place, and at a
+// character. The table holds the first 47 characters and knows it holds less.
+TEST_F(ImportTest, NamesStayWholeInTheFileAsFarAsALineIsRead) {
+  std::string euros;  // three bytes a character
+  for (int i = 0; i < 200; i++) euros += "\xE2\x82\xAC";
+  const struct {
+    const char *what;
+    std::string name;
+    int secretLength, algorithm, digits, interval;
+    std::string kept;  // the name in the file
+  } cases[] = {
+      {"longer than the table", "Example:" + std::string(60, 'n'), 10, SHA1, 6, 30,
+       "Example:" + std::string(60, 'n')},
+      {"the table's 47 exactly", std::string(47, 'n'), 10, SHA1, 6, 30, std::string(47, 'n')},
+      // 511 - ":" - "$" and 122 of a sealed 64-byte secret - ";SHA512,8,86400": 372 bytes,
+      // so 124 characters of three bytes.
+      {"cut at a character for the sealed secret and the options", euros, 64, SHA512, 8, 86400,
+       euros.substr(0, 372)},
+      {"cut, then its blanks at the end", std::string(487, 'a') + "   xyz", 1, SHA1, 6, 30,
+       std::string(487, 'a')},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportedAccount a = accountOf(c.name, 0x5C, c.secretLength);
+    a.algorithm = c.algorithm;
+    a.digits = c.digits;
+    a.interval = c.interval;
+    char line[512];
+    ASSERT_EQ(ok, importedEntryLine(a, line, sizeof line));
+    EXPECT_EQ(c.kept + ":", std::string(line).substr(0, c.kept.size() + 1));
+    keyState = {};
+    load(std::string(line) + "\r\n");
+    ASSERT_EQ(1, entryTable.count);
+    EXPECT_EQ(c.kept.substr(0, maxNameLength), entryTable.entries[0].name);
+    EXPECT_EQ(c.kept.size() > size_t(maxNameLength), entryTable.entries[0].nameCut);
+
+    // Sealed in place, the line still lies within what the loader reads.
+    useKey(0x44);
+    ASSERT_EQ(ok, rewriteAllSealed());
+    const std::string sealed = read("totp.txt");
+    const size_t lineStart = sealed.find("\r\n") + 2;  // after the new header
+    EXPECT_LE(sealed.size() - lineStart - 2, loaderLineLimit);
+    loadEntries();
+    ASSERT_EQ(1, entryTable.count) << sealed;
+    const Entry &e = entryTable.entries[0];
+    EXPECT_EQ(std::string(size_t(c.secretLength), '\x5C'),
+              std::string(reinterpret_cast<const char *>(e.secret), size_t(e.secretLength)));
+    EXPECT_EQ(c.algorithm, e.algorithm);
+    EXPECT_EQ(c.digits, e.digits);
+    EXPECT_EQ(c.interval, e.interval);
+    keyState = {};
+  }
+}
+
 TEST_F(ImportTest, NothingToAddLeavesTheFileAlone) {
   addItem(accountOf("x", 1));
   list.items[0].action = noRoom;

@@ -207,6 +207,31 @@ TEST(ReadMigrationUri, UnknownFieldsAreSkipped) {
   EXPECT_STREQ("i:n", list.items[0].account.name);
 }
 
+// A backup's names are raw bytes: they keep only the characters a name shows, and their whole
+// length, which the table alone cuts to 47.
+TEST(ReadMigrationUri, NamesKeepOnlyWhatTheyShowAndStayWhole) {
+  const std::string longName = "user-with-a-long-address@" + std::string(60, 'x') + ".example";
+  const struct {
+    Bytes name, issuer;
+    const char *expected;
+  } cases[] = {
+      {"a\xC2\x85" "b\xE2\x80\xAE" "c\xFF" "d\x1B[2J", "Ba\xE2\x81\xA6nk\xC2\x9B", "Bank:abcd[2J"},
+      {"\xE9t\xE9", "", "t"},  // Latin-1 bytes are no UTF-8
+      {"Z\xC3\xBCrich", "\xE2\x80\xAA\xE2\x80\xAC", "Z\xC3\xBCrich"},
+      {longName, "Issuer", nullptr},
+  };
+  std::vector<Account> accounts;
+  for (const auto &c : cases) accounts.push_back({"\x01\x02", c.name, c.issuer, 1, 1, 2});
+  readLink(linkOf(messageOf(accounts)));
+  ASSERT_EQ(int(accounts.size()), list.count);
+  for (size_t i = 0; i < accounts.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(none, list.items[i].refusal);
+    EXPECT_EQ(cases[i].expected != nullptr ? cases[i].expected : "Issuer:" + longName,
+              list.items[i].account.name);
+  }
+}
+
 TEST(ReadMigrationUri, BrokenLinksAreOneRefusedItem) {
   const Account a{"\x01\x02", "n", "i", 1, 1, 2};
   const Bytes good = messageOf({a, a});

@@ -33,8 +33,10 @@ struct Taken {
   int algorithm, digits, interval;
 };
 
-const std::string a46(46, 'a');
 const std::string a47(47, 'a');
+// A name is kept whole as far as the buffer of an imported account holds it.
+constexpr size_t nameRoom = importedNameSize - 1;
+const std::string aRoom(nameRoom, 'a');
 
 const Taken takenCases[] = {
     {"issuer in label and parameter",
@@ -87,21 +89,48 @@ const Taken takenCases[] = {
     {"empty account part", "otpauth://totp/Iss:?secret=JBSWY3DP", "Iss", "JBSWY3DP", SHA1, 6, 30},
     {"control characters dropped", "otpauth://totp/a%07b%7F%0D%0A%00c?secret=JBSWY3DP", "abc",
      "JBSWY3DP", SHA1, 6, 30},
+    {"C1 controls dropped", "otpauth://totp/a%C2%80b%C2%9Bc%C2%9F?secret=JBSWY3DP", "abc",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"bidirectional controls dropped",
+     "otpauth://totp/evil%E2%80%AEgpj.exe%E2%80%AA%E2%80%AC%E2%81%A6x%E2%81%A9?secret=JBSWY3DP",
+     "evilgpj.exex", "JBSWY3DP", SHA1, 6, 30},
+    {"bytes that are not UTF-8 dropped",
+     "otpauth://totp/caf%E9%FF%C0%AF%80x%ED%A0%80y%F4%90%80%80%E2%82z?secret=JBSWY3DP", "cafxyz",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"UTF-8 and the marks beside the controls kept",
+     "otpauth://totp/Z%C3%BCrich%20%E2%82%AC%C2%A0%E2%80%8E%F0%9F%98%80?secret=JBSWY3DP",
+     "Z\xC3\xBCrich \xE2\x82\xAC\xC2\xA0\xE2\x80\x8E\xF0\x9F\x98\x80", "JBSWY3DP", SHA1, 6, 30},
+    {"blanks behind dropped characters trimmed",
+     "otpauth://totp/%E2%80%AE%20Acme%20%C2%85:%20%FFbob%20%1B?secret=JBSWY3DP", "Acme:bob",
+     "JBSWY3DP", SHA1, 6, 30},
+    {"an issuer of hidden characters alone gives way to the label's",
+     "otpauth://totp/Old:x?secret=JBSWY3DP&issuer=%E2%80%AE%C2%85", "Old:x", "JBSWY3DP", SHA1, 6,
+     30},
     {"leading # and blanks dropped", "otpauth://totp/%23%20%23hash%23?secret=JBSWY3DP", "hash#",
      "JBSWY3DP", SHA1, 6, 30},
+    {"longer than the table's 47 characters: kept whole",
+     "otpauth://totp/Example:" + a47 + "bbbb?secret=JBSWY3DP", "Example:" + a47 + "bbbb",
+     "JBSWY3DP", SHA1, 6, 30},
     {"cut before a two-byte character that would be split",
-     "otpauth://totp/" + a46 + "%C3%A9z?secret=JBSWY3DP", a46, "JBSWY3DP", SHA1, 6, 30},
+     "otpauth://totp/" + std::string(nameRoom - 1, 'a') + "%C3%A9z?secret=JBSWY3DP",
+     std::string(nameRoom - 1, 'a'), "JBSWY3DP", SHA1, 6, 30},
     {"cut before a four-byte character that would be split",
-     "otpauth://totp/" + std::string(44, 'a') + "%F0%9F%98%80?secret=JBSWY3DP",
-     std::string(44, 'a'), "JBSWY3DP", SHA1, 6, 30},
+     "otpauth://totp/" + std::string(nameRoom - 3, 'a') + "%F0%9F%98%80?secret=JBSWY3DP",
+     std::string(nameRoom - 3, 'a'), "JBSWY3DP", SHA1, 6, 30},
     {"a character that ends at the cut is kept",
-     "otpauth://totp/" + std::string(45, 'a') + "%C3%A9z?secret=JBSWY3DP",
-     std::string(45, 'a') + "\xC3\xA9", "JBSWY3DP", SHA1, 6, 30},
-    {"cut to 47 bytes, then trailing blanks removed",
-     "otpauth://totp/" + std::string(44, 'a') + "%20%20%20%20bbb?secret=JBSWY3DP",
-     std::string(44, 'a'), "JBSWY3DP", SHA1, 6, 30},
-    {"long name cut", "otpauth://totp/" + a47 + "bbbb?secret=JBSWY3DP", a47, "JBSWY3DP", SHA1, 6,
-     30},
+     "otpauth://totp/" + std::string(nameRoom - 2, 'a') + "%C3%A9z?secret=JBSWY3DP",
+     std::string(nameRoom - 2, 'a') + "\xC3\xA9", "JBSWY3DP", SHA1, 6, 30},
+    {"cut where the buffer ends, then trailing blanks removed",
+     "otpauth://totp/" + std::string(nameRoom - 3, 'a') + "%20%20%20%20bbb?secret=JBSWY3DP",
+     std::string(nameRoom - 3, 'a'), "JBSWY3DP", SHA1, 6, 30},
+    {"long name cut", "otpauth://totp/" + aRoom + "bbbb?secret=JBSWY3DP", aRoom, "JBSWY3DP", SHA1,
+     6, 30},
+    {"an empty pin or encoder changes nothing",
+     "otpauth://totp/x?secret=JBSWY3DP&pin=&encoder", "x", "JBSWY3DP", SHA1, 6, 30},
+    {"an issuer that only begins with Steam",
+     "otpauth://totp/Steamworks:dev?secret=JBSWY3DP", "Steamworks:dev", "JBSWY3DP", SHA1, 6, 30},
+    {"the issuer parameter wins over a Steam label",
+     "otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Valve", "Valve:me", "JBSWY3DP", SHA1, 6, 30},
     {"64-byte secret", "otpauth://totp/x?secret=" + std::string(103, 'A'), "x",
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
      "AAAAAAAAAA",
@@ -131,6 +160,16 @@ const Refused refusedCases[] = {
     {"otpauth://hotp/x?secret=JBSWY3DP&counter=1", counterBased},
     {"otpauth://HOTP/x?secret=JBSWY3DP", counterBased},
     {"otpauth://steam/x?secret=JBSWY3DP", steamType},
+    // Links of the type totp whose codes are not TOTP's: the peers read these parameters.
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&encoder=steam", steamType},
+    {"otpauth://totp/me?secret=JBSWY3DP&encoder=STEAM&digits=5", steamType},
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP", steamType},  // as Steam itself writes it
+    {"otpauth://totp/me?secret=JBSWY3DP&issuer=%20steam%20", steamType},
+    {"otpauth://totp/x?secret=JBSWY3DP&pin=1234", codeParameter},
+    {"otpauth://totp/x?secret=JBSWY3DP&PIN=1234&digits=9", codeParameter},
+    {"otpauth://totp/x?secret=JBSWY3DP&encoder=yandex", codeParameter},
+    {"otpauth://totp/x?encoder=base32", codeParameter},
+    {"otpauth://totp/x?secret=JBSWY3DP&pin=1&pin=2", malformed},
     {"otpauth://motp/x?secret=JBSWY3DP", unknownType},
     {"otpauth:///x?secret=JBSWY3DP", unknownType},
     {"otpauth://totp/x", noSecret},
@@ -196,6 +235,9 @@ TEST(ReadOtpauthUri, ARefusedAccountKeepsItsName) {
       {"otpauth://hotp/Bank:ann?secret=JBSWY3DP&counter=1", counterBased, "Bank:ann"},
       {"otpauth://totp/Shop:bo%20b?secret=JBSWY3DP&digits=9&issuer=Store", badDigits, "Store:bo b"},
       {"otpauth://totp/Mail?secret=JBSWY3D1", secretNotBase32, "Mail"},
+      {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&encoder=steam", steamType,
+       "Steam:me"},
+      {"otpauth://totp/Bank:ann?secret=JBSWY3DP&pin=0000", codeParameter, "Bank:ann"},
       {"otpauth://totp/x%2?secret=JBSWY3DP", badEscape, ""},
   };
   for (const auto &c : cases) {
@@ -258,7 +300,15 @@ TEST(WriteOtpauthUri, IssuerParameterAndOnlyOptionsThatDiffer) {
 TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
   std::vector<uint8_t> secret64(64);
   for (size_t i = 0; i < secret64.size(); i++) secret64[i] = uint8_t(i * 37 + 1);
-  const std::string names[] = {
+  // A name that is not UTF-8 comes back without the bytes that are not: a link's name is
+  // UTF-8, and the reader keeps only characters that a name shows.
+  struct Name {
+    std::string name, back;
+    Name(const char *same) : name(same), back(same) {}
+    Name(const std::string &same) : name(same), back(same) {}
+    Name(const std::string &sent, const std::string &received) : name(sent), back(received) {}
+  };
+  const Name names[] = {
       "",
       "plain",
       "Acme:bob",
@@ -274,10 +324,11 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
       "Bank%3Adave",
       "50% off & more?#=+/;,",
       "caf\xC3\xA9:\xE2\x82\xAC",
-      "\xFF\xFE latin-1 \xE9",
+      {"\xFF\xFE latin-1 \xE9", "latin-1"},
       "a#b",
       std::string(47, 'n'),
-      std::string(23, '\xE9') + ":" + std::string(23, '\xE9'),
+      {std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), ""},
+      {"a\xE2\x80\xAE" "b:c\xC2\x85", "ab:c"},
   };
   const struct {
     std::vector<uint8_t> secret;
@@ -285,14 +336,14 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
   } values[] = {{{0x42}, SHA1, 6, 30},
                 {bytesOf("JBSWY3DPEHPK3PXP"), SHA256, 7, 1},
                 {secret64, SHA512, 8, 86400}};
-  for (const std::string &name : names) {
+  for (const Name &name : names) {
     for (const auto &v : values) {
-      const Entry entry = entryOf(name, v.secret, v.algorithm, v.digits, v.interval);
+      const Entry entry = entryOf(name.name, v.secret, v.algorithm, v.digits, v.interval);
       const std::string uri = uriOf(entry);
       SCOPED_TRACE(uri);
       ImportedAccount account;
       ASSERT_EQ(none, readOtpauthUri(uri.data(), uri.size(), &account));
-      EXPECT_EQ(name, account.name);
+      EXPECT_EQ(name.back, account.name);
       EXPECT_EQ(v.secret, secretOf(account));
       EXPECT_EQ(v.algorithm, account.algorithm);
       EXPECT_EQ(v.digits, account.digits);

@@ -159,6 +159,27 @@ TEST_F(ImportTest, OneUriFillsTheEditorAndOkAppendsItsLine) {
   }
 }
 
+// A name longer than the editor's field: the field shows what it holds of it, cut at a
+// character; left alone, the line keeps the whole name, and the list shows it cut with "…".
+TEST_F(ImportTest, OneUriKeepsALongNameWholeInTheFile) {
+  std::string account;  // "é" 40 times: 80 bytes
+  for (int i = 0; i < 40; i++) account += "\xC3\xA9";
+  std::string encoded;
+  for (int i = 0; i < 40; i++) encoded += "%C3%A9";
+  const std::string uri =
+      "otpauth://totp/Long%20Issuer:" + encoded + "?secret=JBSWY3DPEHPK3PXP&issuer=Long%20Issuer";
+  load(existing);
+  pasteAndRun(uri, editorTitle, [&](HWND editor) {
+    // 47 bytes would end inside a character: 12 and 17 of them make 46, all that is shown.
+    EXPECT_EQ("Long Issuer:" + account.substr(0, 34), field(editor, nameFieldId));
+    press(Qt::Key_Return);
+  });
+  EXPECT_EQ(existing + "Long Issuer:" + account + ":JBSWY3DPEHPK3PXP\r\n", read());
+  ASSERT_EQ(2, entryTable.count);
+  EXPECT_TRUE(entryTable.entries[1].nameCut);
+  EXPECT_EQ("Long Issuer:" + account.substr(0, 34) + "\xE2\x80\xA6", listItems()[1]);
+}
+
 // Cancel and Esc write nothing; a name the user changes is checked as one typed.
 TEST_F(ImportTest, TheEditorOfAnImportCancelsAndChecksAChangedName) {
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab}) {

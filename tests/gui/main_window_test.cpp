@@ -68,6 +68,26 @@ TEST_F(MainWindowTest, ListShowsTheNamesInFileOrderAndEveryByte) {
   EXPECT_EQ(list()->item(3)->text(), QString::fromUtf8("Z\xC3\xBCrich"));
 }
 
+// A name longer than the table's 47 characters shows them with "…" at its end, so that it is
+// never taken for the whole name; a character the cut splits is left out, and a name that is
+// not UTF-8 (shown as Latin-1, which has no "…") ends in three dots.
+TEST_F(MainWindowTest, ListShowsACutNameWithAnEllipsis) {
+  std::string eAcutes;  // two bytes each: the 47th byte splits one
+  for (int i = 0; i < 30; i++) eAcutes += "\xC3\xA9";
+  load(entriesNamed({std::string(47, 'n'), std::string(48, 'n'), "Example:" + std::string(60, 'x'),
+                     eAcutes, std::string(60, '\xE9')}));
+  EXPECT_EQ(listItems(), (std::vector<std::string>{
+                             std::string(47, 'n'),
+                             std::string(47, 'n') + "\xE2\x80\xA6",
+                             "Example:" + std::string(39, 'x') + "\xE2\x80\xA6",
+                             eAcutes.substr(0, 46) + "\xE2\x80\xA6",
+                             std::string(47, '\xE9') + "...",
+                         }));
+  ASSERT_EQ(list()->count(), 5);
+  EXPECT_EQ(list()->item(3)->text(), QString::fromUtf8(eAcutes.substr(0, 46).c_str()) + u'\u2026');
+  EXPECT_EQ(list()->item(4)->text(), QString(47, QChar(0xE9)) + "...");
+}
+
 TEST_F(MainWindowTest, RefillClampsTheIndexIntoTheList) {
   const struct {
     int index;
