@@ -1,35 +1,12 @@
 // Putting the finished temporary file in the entry file's place.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "store/data_file.h"
 #include "store/rewrite.h"
 #include "store/rewrite_files.h"
 
 using enum RewriteResult;
-
-namespace {
-// Makes the rename itself survive a crash. Some file systems cannot sync a directory; the
-// file is in place by now either way, so a failure here is not reported.
-void syncDirectoryOf(const char *path) {
-  char directory[dataFilePathSize];
-  const char *slash = strrchr(path, '/');
-  size_t n = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
-  if (n == 0) {
-    memcpy(directory, ".", 2);
-  } else {
-    memcpy(directory, path, n);
-    directory[n] = '\0';
-  }
-  int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-}  // namespace
 
 RewriteResult finishRewrite(FILE *file, RewriteResult result) {
   RewriteResult rc = result;

@@ -193,8 +193,8 @@ void checkHiddenLine(char *line, size_t *length, bool *holdsSealed) {
   *length = 0;
 }
 
-// Makes a rename survive a crash. Some file systems cannot sync a directory; the file is in
-// place by now either way, so a failure here is not reported.
+}  // namespace
+
 void syncDirectoryOf(const char *path) {
   char directory[backupFilePathSize];
   const char *slash = strrchr(path, '/');
@@ -210,7 +210,6 @@ void syncDirectoryOf(const char *path) {
   fsync(fd);
   close(fd);
 }
-}  // namespace
 
 void releaseRewriteLocks() {
   closeLock(&temporaryLock);

@@ -46,6 +46,10 @@ void releaseRewriteLocks();
 // True when the entry file is still the one (or still absent, as) entryIdentity recorded.
 bool entryFileUnchanged();
 
+// Syncs the directory of path, so that a rename into it survives a crash. Some file systems
+// cannot sync a directory; the file is in place by then either way, so nothing is reported.
+void syncDirectoryOf(const char *path);
+
 // Puts the copy of the file as it was at backupFilePath; true when there is none to put.
 bool placeBackupCopy();
 // Removes the copy again, placed or not: a change that failed leaves none behind.
