@@ -155,7 +155,7 @@ int addTyped(const Request &request) {
   if (status == exitOk) status = openEntries(request, keyForSecrets, false);
   if (status == exitOk) status = readSecret(request, &account);
   if (status == exitOk && entryTable.count >= maxEntries) {
-    complain("The list is full.");
+    complain("%s", listFullText);
     status = exitFailed;
   }
   char line[loaderLineLimit + 1];

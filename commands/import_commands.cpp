@@ -32,7 +32,7 @@ CommandOutcome importOne(HWND owner, const ImportItem &item) {
     case ImportAction::alreadyPresent:
       snprintf(text, sizeof text, "This account is already in the list (same secret).");
       break;
-    case ImportAction::noRoom: snprintf(text, sizeof text, "The list is full."); break;
+    case ImportAction::noRoom: snprintf(text, sizeof text, "%s", listFullText); break;
     case ImportAction::refused:
       snprintf(text, sizeof text, "This account cannot be imported: %s.",
                uriRefusalText(item.refusal));

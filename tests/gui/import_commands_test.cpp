@@ -265,6 +265,16 @@ TEST_F(ImportTest, AccountsBeyondTheHundredthAreMarkedNoRoom) {
   EXPECT_EQ(100, entryTable.count);
 }
 
+// One account on a full list: the same words as New, and nothing written.
+TEST_F(ImportTest, OneAccountOnAFullListSaysTheLimit) {
+  std::string file;
+  for (int i = 0; i < maxEntries; i++) file += "e" + std::to_string(i) + ":MZXW6YTB\r\n";
+  load(file);
+  EXPECT_EQ("The list holds 100 accounts, the most it can hold.",
+            pasteForMessage("otpauth://totp/a?secret=JBSWY3DPEHPK3PXP"));
+  EXPECT_EQ(file, read());
+}
+
 // Under a master password every imported secret goes into the file sealed, never in the clear.
 TEST_F(ImportTest, ImportedSecretsAreSealedUnderTheMasterPassword) {
   const std::string header = "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n";
