@@ -100,18 +100,28 @@ CommandOutcome importText(HWND owner, const char *text, size_t length) {
   return outcome;
 }
 
+// The clipboard's text is valid only while the clipboard is open, so it is taken into
+// importBuffer first; of a text longer than that, the whole lines that fit.
 CommandOutcome importPastedUri(HWND owner) {
   const HAB anchor = WinQueryAnchorBlock(owner);
-  const char *text = nullptr;
+  size_t length = 0;
   if (WinOpenClipbrd(anchor)) {
-    text = reinterpret_cast<const char *>(uintptr_t(WinQueryClipbrdData(anchor, CF_TEXT)));
+    const auto *text =
+        reinterpret_cast<const char *>(uintptr_t(WinQueryClipbrdData(anchor, CF_TEXT)));
+    length = text != nullptr ? strnlen(text, sizeof importBuffer) : 0;
+    const void *lastLineEnd =
+        length == sizeof importBuffer ? memrchr(text, '\n', length) : nullptr;
+    if (lastLineEnd != nullptr) length = size_t(static_cast<const char *>(lastLineEnd) - text);
+    if (length > 0) memcpy(importBuffer, text, length);
     WinCloseClipbrd(anchor);
   }
-  if (text == nullptr || text[0] == '\0') {
+  if (length == 0) {
     showError(owner, "The clipboard holds no text. Copy an otpauth URI first.");
     return nothingChanged;
   }
-  return importText(owner, text, strlen(text));
+  const CommandOutcome outcome = importText(owner, importBuffer, length);
+  wipeBytes(importBuffer, sizeof importBuffer);
+  return outcome;
 }
 
 CommandOutcome importClipboardImage(HWND owner) {

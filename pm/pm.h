@@ -337,6 +337,11 @@ constexpr LONG SPTR_WAIT = 3;
 // ---- Clipboard and shared memory -------------------------------------------------------
 constexpr ULONG CF_TEXT = 1;
 constexpr ULONG CFI_POINTER = 0x0400;
+// Not of the platform: with CFI_POINTER, CF_TEXT that is a secret. It carries the hint that
+// tells clipboard managers to keep no copy (x-kde-passwordManagerHint: secret), and the layer
+// takes it off the clipboard again when asked to (pmClearClipboardSecretAfter) and when it
+// ends (WinTerminate), each time only while the clipboard still holds that very copy.
+constexpr ULONG CFI_SECRET = 0x00010000;
 constexpr ULONG PAG_READ = 0x0001;
 constexpr ULONG PAG_WRITE = 0x0002;
 constexpr ULONG PAG_COMMIT = 0x0010;
@@ -419,7 +424,12 @@ BOOL WinOpenClipbrd(HAB hab);
 BOOL WinEmptyClipbrd(HAB hab);
 BOOL WinSetClipbrdData(HAB hab, ULONG data, ULONG format, ULONG formatInfo);
 ULONG WinQueryClipbrdData(HAB hab, ULONG format);
-BOOL WinCloseClipbrd(HAB hab);
+BOOL WinCloseClipbrd(HAB hab);  // wipes what WinQueryClipbrdData answered
+// Not of the platform: empties the clipboard while it holds the last CFI_SECRET text this
+// program put there, at once or seconds from now (0: not before the layer ends). Whatever was
+// copied since, here or in another program, stays. FALSE when the clipboard holds no such text.
+BOOL pmClearClipboardSecret(HAB hab);
+BOOL pmClearClipboardSecretAfter(HAB hab, ULONG seconds);
 
 // The file dialog, modal to the application over the owner's frame: lReturn DID_OK with the
 // chosen file's path in szFullFile (its bytes as the file system has them, NUL-terminated), or

@@ -169,6 +169,39 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
   }
 }
 
+// The code copied last leaves the clipboard with the program, long before its time is up; a
+// text copied after it stays.
+TEST_F(EntryFileTest, QuittingTakesTheCopiedCodeOffTheClipboard) {
+  const struct {
+    const char *what;
+    std::function<void()> afterCopy;
+    QString left;
+  } cases[] = {
+      {"the code still there", [] {}, QString()},
+      {"another text copied since", [] { QApplication::clipboard()->setText("mine"); }, "mine"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(twoEntries);
+    QApplication::clipboard()->setText("before");
+    QObject owner;
+    endIfStuck(&owner, {"KAVRIN", "TOTP"});
+    QString copied;
+    runSteps(&owner, {{whenUp("KAVRIN"), [] { press(Qt::Key_Return); }},
+                      {whenUp("TOTP"), [] { press(Qt::Key_Return); }},
+                      {[] { return windowUp("KAVRIN"); },
+                       [&] {
+                         copied = QApplication::clipboard()->text();
+                         c.afterCopy();
+                         ASSERT_NE(nullptr, openMenu(Qt::Key_F));
+                         press(Qt::Key_Q);
+                       }}});
+    EXPECT_EQ(runOn(dataFilePath), 0);
+    EXPECT_EQ(6, copied.size()) << copied.toStdString();
+    EXPECT_EQ(c.left, QApplication::clipboard()->text());
+  }
+}
+
 // Cancelling the password ends the program before anything is loaded.
 TEST_F(EntryFileTest, CancelledPasswordEndsTheProgramUnloaded) {
   write(lockedFile);
