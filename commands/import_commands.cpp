@@ -23,6 +23,9 @@ QrText qrTexts[maxQrTexts];
 char importBuffer[maxQrTexts * (qrTextSize + 1)];  // the codes' texts, one a line
 
 constexpr char noImageFoundText[] = "No QR code was found in the picture.";
+// Follows the picture's name: the limits differ by format, the way out does not.
+constexpr char tooBigText[] =
+    "too big to look for a QR code in. Crop it to the code, or save it smaller, and try again.";
 
 // One account: refused, present or without room says why; otherwise the editor.
 CommandOutcome importOne(HWND owner, const ImportItem &item) {
@@ -127,9 +130,14 @@ CommandOutcome importPastedUri(HWND owner) {
 CommandOutcome importClipboardImage(HWND owner) {
   PMGREYIMAGE picture{};
   if (!pmQueryClipboardImage(WinQueryAnchorBlock(owner), &picture)) {
-    showError(owner,
-              "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard "
-              "first.");
+    char text[256];
+    if (pmLastImageTooBig())
+      snprintf(text, sizeof text, "The clipboard's picture is %s", tooBigText);
+    else
+      snprintf(text, sizeof text,
+               "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard "
+               "first.");
+    showError(owner, text);
     return nothingChanged;
   }
   return importPictures(owner, &picture, 1, noImageFoundText);
@@ -146,8 +154,11 @@ CommandOutcome importImageFile(HWND owner) {
     return nothingChanged;
   PMGREYIMAGE picture{};
   if (!pmLoadImageFile(dialog.szFullFile, &picture)) {
-    char text[CCHMAXPATH + 64];
-    snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
+    char text[CCHMAXPATH + sizeof tooBigText + 16];
+    if (pmLastImageTooBig())
+      snprintf(text, sizeof text, "%s is %s", dialog.szFullFile, tooBigText);
+    else
+      snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
     showError(owner, text);
     return nothingChanged;
   }

@@ -440,18 +440,22 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG *dialog);
 
 // Not of the platform: pictures as grey bytes for the QR reader. cx*cy bytes, rows top to
 // bottom, no padding, 0 black .. 255 white; transparent pixels count as white. A picture of
-// more than pmMaxImagePixels is refused rather than read.
+// more than pmMaxImagePixels (a 48-megapixel phone photo still fits) is refused rather than
+// read, and so is a colour picture of more than 32 megapixels that cannot be read at half its
+// size while decoding (a JPEG can, a PNG cannot): either keeps an import within 256 MB.
 struct PMGREYIMAGE {
   LONG cx;
   LONG cy;
   BYTE *bits;  // freed with pmFreeGreyImage
 };
-constexpr LONG pmMaxImagePixels = 64L * 1024 * 1024;
+constexpr LONG pmMaxImagePixels = 50000000;
 // A picture file (PNG, JPEG, what the toolkit reads); FALSE when it is missing, unreadable,
-// not a picture or too big.
+// not a picture or too big. A big colour JPEG may come back at half its size or less.
 BOOL pmLoadImageFile(PCSZ path, PMGREYIMAGE *image);
-// The clipboard's picture (a screenshot tool's); FALSE when it holds none.
+// The clipboard's picture (a screenshot tool's); FALSE when it holds none or one too big.
 BOOL pmQueryClipboardImage(HAB hab, PMGREYIMAGE *image);
+// Whether the last picture refused by either of them was refused for its size.
+BOOL pmLastImageTooBig();
 // Each screen as a picture, the primary first, up to capacity: the number of pictures. 0 when
 // the display grants no grab (Wayland, where only the desktop's own portal may take one, or a
 // grab that came back empty); -1 when images is nullptr or capacity is below 1.
