@@ -2,8 +2,16 @@
 #include <cstdio>
 
 #include "app/startup.h"
+#include "store/entry.h"
+#include "ui/password_window.h"
+#include "vault/memory_guard.h"
 
 int main(int argc, char **argv) {
+  // Before any secret is read; what it cannot do leaves the program working as it did.
+  const SecretRegion secrets[] = {{passwordText, sizeof passwordText},
+                                  {repeatText, sizeof repeatText},
+                                  {&entryTable, sizeof entryTable}};
+  guardSecretMemory(secrets, 3);
   // The toolkit would abort without a word; say what is missing and how to get on.
   if (!pmDisplayAvailable()) {
     fputs(

@@ -132,9 +132,9 @@ int readAccountOptions(const Request &request, ImportedAccount *account) {
 }
 
 int readSecret(const Request &request, ImportedAccount *account) {
-  char text[256];
+  char *text = typedSecrets.secretLine;
   int status = exitOk;
-  if (!readSecretLine(request, "Secret (base32): ", text, sizeof text)) {
+  if (!readSecretLine(request, "Secret (base32): ", text, secretLineSize)) {
     complain("no secret on standard input");
     status = exitUsage;
   } else {
@@ -144,7 +144,7 @@ int readSecret(const Request &request, ImportedAccount *account) {
       status = exitUsage;
     }
   }
-  wipeBytes(text, sizeof text);
+  wipeBytes(text, secretLineSize);
   return status;
 }
 
