@@ -1,6 +1,7 @@
 // KAVRIN: time-based one-time passwords for the accounts of one entry file.
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "store/entry.h"
 #include "ui/password_window.h"
@@ -12,6 +13,8 @@ int main(int argc, char **argv) {
                                   {repeatText, sizeof repeatText},
                                   {&entryTable, sizeof entryTable}};
   guardSecretMemory(secrets, 3);
+  int status = 0;
+  if (answerCommandLine(argc, argv, &status)) return status;
   // The toolkit would abort without a word; say what is missing and how to get on.
   if (!pmDisplayAvailable()) {
     fputs(
