@@ -139,7 +139,7 @@ int decodeQrCodes(const GreyImage &image, QrText *found, int capacity) {
     // The reader's time and memory grow with the pixels: a big picture is read smaller first,
     // and whole only when that finds nothing and it is small enough to be read whole quickly.
     const int factor = (std::max(image.width, image.height) + maxScaledSide - 1) / maxScaledSide;
-    if (factor > 1) {
+    if (factor > 1 && std::min(image.width, image.height) >= factor) {
       int width = 0, height = 0;
       const std::vector<uint8_t> small = scaledDown(image, factor, &width, &height);
       readBothWays(small.data(), width, height, width, &codes);
