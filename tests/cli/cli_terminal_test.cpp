@@ -171,7 +171,9 @@ TEST_F(CliTerminalTest, APasswordPromptLeavesNothingForACoreFile) {
       }
       const std::string flags = proctest::vmFlagsAt(child, at);
       EXPECT_TRUE(proctest::hasFlag(flags, "dd")) << flags;
-      EXPECT_TRUE(proctest::hasFlag(flags, "lo")) << flags;
+      if (!proctest::addressSanitizer) {
+        EXPECT_TRUE(proctest::hasFlag(flags, "lo")) << flags;
+      }
     }
   }
 
@@ -179,8 +181,10 @@ TEST_F(CliTerminalTest, APasswordPromptLeavesNothingForACoreFile) {
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   close(master);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
-  EXPECT_FALSE(WCOREDUMP(status));
+  if (!proctest::addressSanitizer) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+  }
+  EXPECT_FALSE(WIFSIGNALED(status) && WCOREDUMP(status));
   for (const auto &file : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(std::string::npos, file.path().filename().string().find("core"))
         << file.path() << " was left behind";

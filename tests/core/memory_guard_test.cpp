@@ -15,11 +15,12 @@ namespace {
 // Two pages and a little, starting a little into a page: the guard widens it to whole pages.
 alignas(4096) char secretPages[2 * 4096 + 64];
 
-// Whether the kernel lets this process lock a few pages: a privileged user or a limit of more
-// than a handful of pages (a container may set it to 0).
+// Whether this process can lock a few pages: a privileged user or a limit of more than a
+// handful of pages (a container may set it to 0), and no sanitizer that ignores mlock.
 bool lockingAllowed() {
   rlimit limit{};
-  return geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= 65536);
+  return !proctest::addressSanitizer &&
+         (geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur >= 65536));
 }
 
 TEST(MemoryGuard, TurnsCoreFilesOffAndKeepsTheSecretsPagesOutOfDumps) {

@@ -11,6 +11,15 @@
 
 namespace proctest {
 
+// AddressSanitizer turns mlock into nothing (locking its shadow memory would lock it all) and
+// answers a SIGSEGV itself, with a report and an exit status, before the signal could end the
+// process.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 // The VmFlags of the mapping that holds address, as " rd wr mr mw me dd lo " (blank at both
 // ends, for finding " dd "); empty when there is no such mapping or smaps cannot be read.
 inline std::string vmFlagsAt(pid_t pid, uintptr_t address) {
