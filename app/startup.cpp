@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "otp/wipe.h"
 #include "store/data_file.h"
@@ -17,10 +18,11 @@
 #include "commands/unlock.h"
 
 void takeDataFilePath(int argc, char **argv) {
-  if (argc < 2) return;
+  const char *file = entryFileArgument(argc, argv);
+  if (file == nullptr) return;
   // A cut path would name another file, which edits would then create or change.
-  if (!setDataFilePath(argv[1]))
-    fprintf(stderr, "kavrin: Cannot open %s: the path is longer than %d characters.\n", argv[1],
+  if (!setDataFilePath(file))
+    fprintf(stderr, "kavrin: Cannot open %s: the path is longer than %d characters.\n", file,
             dataFilePathSize - 1);
 }
 

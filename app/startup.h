@@ -2,8 +2,9 @@
 // Start-up, the message loop and shutdown, as steps that main runs in order.
 #include "pm/pm.h"
 
-// The first argument names the entry file; none keeps "totp.txt". A path of more than 259
-// characters is refused on standard error, and the file is then never opened or written.
+// The first argument that is no option (entryFileArgument) names the entry file; none keeps
+// "totp.txt". A path of more than 259 characters is refused on standard error, and the file is
+// then never opened or written.
 void takeDataFilePath(int argc, char **argv);
 
 // The main window, the code window, the entry editor and the password window.

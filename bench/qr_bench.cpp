@@ -1,6 +1,7 @@
 // Reading a QR code off a full-HD screenshot: one otpauth code at 4 pixels a module among
 // lines of text-like strokes, window bars and a photo-like gradient; and the same screen
-// without a code, where the reader searches everything before it gives up.
+// without a code, where the reader searches everything before it gives up. The same for a
+// big phone photo, which the reader takes scaled down.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -68,18 +69,49 @@ std::vector<uint8_t> screenshot(bool withCode) {
   return p;
 }
 
-void decodeScreen(benchmark::State &state, bool withCode) {
-  const std::vector<uint8_t> pixels = screenshot(withCode);
+// Reads the picture again and again; it must give its one code, or none when it has none.
+void decodePicture(benchmark::State &state, const std::vector<uint8_t> &pixels, int w, int h,
+                   bool withCode) {
   static QrText found[maxQrTexts];
-  const GreyImage image{pixels.data(), width, height, width};
+  const GreyImage image{pixels.data(), w, h, w};
   for (auto _ : state) {
     const int count = decodeQrCodes(image, found, maxQrTexts);
     benchmark::DoNotOptimize(count);
     if (count != (withCode ? 1 : 0)) {
-      state.SkipWithError("the screenshot did not read as made");
+      state.SkipWithError("the picture did not read as made");
       break;
     }
   }
+}
+
+void decodeScreen(benchmark::State &state, bool withCode) {
+  decodePicture(state, screenshot(withCode), width, height, withCode);
+}
+
+// A phone photo of 48 megapixels (8000 x 6000) with a code of 16 pixels a module on a sheet of
+// paper in it, and the same photo without the code. Goal: at most 200 ms either way, read
+// scaled down (read whole, it took about 600 ms and four times the memory).
+std::vector<uint8_t> photo(bool withCode, int w, int h) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) p[size_t(y) * w + x] = static_cast<uint8_t>(70 + (x + 2 * y) % 97);
+  const int sheet = 2400, left = 3000, top = 1800, module = 16;
+  for (int y = top; y < top + sheet; y++)
+    for (int x = left; x < left + sheet; x++) p[size_t(y) * w + x] = 235;
+  if (withCode) {
+    static QrMatrix matrix;
+    encodeQrCode(uri, &matrix);
+    for (int y = 0; y < matrix.size * module; y++)
+      for (int x = 0; x < matrix.size * module; x++)
+        if (matrix.dark[(y / module) * matrix.size + x / module])
+          p[size_t(top + 400 + y) * w + left + 400 + x] = 20;
+  }
+  return p;
+}
+
+void decodePhoto(benchmark::State &state, bool withCode) {
+  constexpr int w = 8000, h = 6000;
+  decodePicture(state, photo(withCode, w, h), w, h, withCode);
 }
 
 void BM_DecodeScreenshotWithCode(benchmark::State &state) { decodeScreen(state, true); }
@@ -87,6 +119,11 @@ void BM_DecodeScreenshotWithoutCode(benchmark::State &state) { decodeScreen(stat
 
 BENCHMARK(BM_DecodeScreenshotWithCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeScreenshotWithoutCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodePhotoWithCode(benchmark::State &state) { decodePhoto(state, true); }
+void BM_DecodePhotoWithoutCode(benchmark::State &state) { decodePhoto(state, false); }
+BENCHMARK(BM_DecodePhotoWithCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodePhotoWithoutCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -134,9 +134,9 @@ int readAccountOptions(const Request &request, ImportedAccount *account) {
 }
 
 int readSecret(const Request &request, ImportedAccount *account) {
-  char text[256];
+  char *text = typedSecrets.secretLine;
   int status = exitOk;
-  if (!readSecretLine(request, "Secret (base32): ", text, sizeof text)) {
+  if (!readSecretLine(request, "Secret (base32): ", text, secretLineSize)) {
     complain("no secret on standard input");
     status = exitUsage;
   } else {
@@ -146,7 +146,7 @@ int readSecret(const Request &request, ImportedAccount *account) {
       status = exitUsage;
     }
   }
-  wipeBytes(text, sizeof text);
+  wipeBytes(text, secretLineSize);
   return status;
 }
 
@@ -157,7 +157,7 @@ int addTyped(const Request &request) {
   if (status == exitOk) status = openEntries(request, keyForSecrets, false);
   if (status == exitOk) status = readSecret(request, &account);
   if (status == exitOk && entryTable.count >= maxEntries) {
-    complain("The list is full.");
+    complain("%s", listFullText);
     status = exitFailed;
   }
   char line[loaderLineLimit + 1];

@@ -128,6 +128,16 @@ int checkNewName(char *name);
 bool readSecretLine(const Request &request, const char *prompt, char *text, size_t size);
 
 constexpr size_t passwordSize = 64;  // 63 characters, as the window's field holds
+constexpr size_t secretLineSize = 256;
+
+// What is typed at the prompts, in one static block, so that main can keep its pages out of
+// core files and swap; each user wipes its buffer when done with it.
+struct TypedSecrets {
+  char password[passwordSize];
+  char repeat[passwordSize];        // a new password typed the second time
+  char secretLine[secretLineSize];  // add's base32 secret
+};
+extern TypedSecrets typedSecrets;
 // A password from the terminal (echo off) or, with --password-stdin, from standard input.
 // exitOk, or a status after the message (no terminal, too long, nothing read).
 int readPassword(const Request &request, const char *prompt, char password[passwordSize]);

@@ -30,10 +30,10 @@ int chooseDataFile(const Request &request) {
 
 namespace {
 int unlock(const Request &request) {
-  char password[passwordSize];
+  char *password = typedSecrets.password;
   const int status = readPassword(request, "Master password: ", password);
   if (status == exitOk) deriveMasterKeyFrom(password, strnlen(password, passwordSize - 1));
-  wipeBytes(password, sizeof password);
+  wipeBytes(password, passwordSize);
   return status;
 }
 

@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "store/entry.h"
+#include "vault/memory_guard.h"
+
+TypedSecrets typedSecrets;
 
 const Command commands[] = {
     {"list", runList, optLong | optVerbose, 0, 0, noName, "list [--long] [--verbose]",
@@ -64,6 +68,10 @@ void printUsage(const Command *command) {
 }
 
 int main(int argc, char **argv) {
+  // Before any secret is read; what it cannot do leaves the program working as it did.
+  const SecretRegion secrets[] = {{&typedSecrets, sizeof typedSecrets},
+                                  {&entryTable, sizeof entryTable}};
+  guardSecretMemory(secrets, 2);
   Request request{};
   int status = parseCommandLine(argc, argv, &request);
   if (status != exitOk) return status;

@@ -13,19 +13,19 @@
 namespace {
 int confirmCurrent(const Request &request) {
   if (!keyState.encryptionEnabled) return exitOk;  // no password yet: nothing to lose
-  char password[passwordSize];
+  char *password = typedSecrets.password;
   int status = readPassword(request, "Master password (again): ", password);
   if (status == exitOk && !passwordGivesKeyInForce(password, strnlen(password, passwordSize - 1))) {
     complain("This password differs from the one given first. Nothing was changed.");
     status = exitFailed;
   }
-  wipeBytes(password, sizeof password);
+  wipeBytes(password, passwordSize);
   return status;
 }
 
 // The new password, typed twice, as the window asks it.
 int readNewPassword(const Request &request, char password[passwordSize]) {
-  char repeat[passwordSize];
+  char *repeat = typedSecrets.repeat;
   int status = readPassword(request, "New master password: ", password);
   if (status == exitOk) status = readPassword(request, "Repeat the new password: ", repeat);
   if (status == exitOk && password[0] == '\0') {
@@ -36,7 +36,7 @@ int readNewPassword(const Request &request, char password[passwordSize]) {
     complain("The two entries are different.");
     status = exitUsage;
   }
-  wipeBytes(repeat, sizeof repeat);
+  wipeBytes(repeat, passwordSize);
   return status;
 }
 }  // namespace
@@ -44,15 +44,15 @@ int readNewPassword(const Request &request, char password[passwordSize]) {
 int runPasswd(const Request &request) {
   int status = openEntries(request, keyForSecrets, false);
   if (status == exitOk) status = confirmCurrent(request);
-  char password[passwordSize];
+  char *password = typedSecrets.password;
   if (status == exitOk) status = readNewPassword(request, password);
   if (status != exitOk) {
-    wipeBytes(password, sizeof password);
+    wipeBytes(password, passwordSize);
     return status;
   }
 
   RewriteResult result = sealUnderNewPassword(password, strnlen(password, passwordSize - 1));
-  wipeBytes(password, sizeof password);
+  wipeBytes(password, passwordSize);
   status = reportRewrite(result);
   if (status == exitOk && backupFilePath[0] != '\0') {
     char text[400];

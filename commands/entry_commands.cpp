@@ -128,7 +128,7 @@ void formForImport(const ImportedAccount &account) {
 CommandOutcome editUnderKeyInForce(HWND owner, int index, const ImportedAccount *imported) {
   bool isNew = index < 0;
   if (isNew && entryTable.count >= maxEntries) {
-    showError(owner, "The list is full.");
+    showError(owner, listFullText);
     return nothingChanged;
   }
   if (!isNew && index >= entryTable.count) return nothingChanged;

@@ -24,6 +24,9 @@ QrText qrTexts[maxQrTexts];
 char importBuffer[maxQrTexts * (qrTextSize + 1)];  // the codes' texts, one a line
 
 constexpr char noImageFoundText[] = "No QR code was found in the picture.";
+// Follows the picture's name: the limits differ by format, the way out does not.
+constexpr char tooBigText[] =
+    "too big to look for a QR code in. Crop it to the code, or save it smaller, and try again.";
 
 // One account: refused, present or without room says why; otherwise the editor.
 CommandOutcome importOne(HWND owner, const ImportItem &item) {
@@ -33,7 +36,7 @@ CommandOutcome importOne(HWND owner, const ImportItem &item) {
     case ImportAction::alreadyPresent:
       snprintf(text, sizeof text, "This account is already in the list (same secret).");
       break;
-    case ImportAction::noRoom: snprintf(text, sizeof text, "The list is full."); break;
+    case ImportAction::noRoom: snprintf(text, sizeof text, "%s", listFullText); break;
     case ImportAction::refused:
       snprintf(text, sizeof text, "This account cannot be imported: %s.",
                uriRefusalText(item.refusal));
@@ -104,26 +107,41 @@ CommandOutcome importText(HWND owner, const char *text, size_t length) {
   return afterFollowing(key, outcome, selectLast);
 }
 
+// The clipboard's text is valid only while the clipboard is open, so it is taken into
+// importBuffer first; of a text longer than that, the whole lines that fit.
 CommandOutcome importPastedUri(HWND owner) {
   const HAB anchor = WinQueryAnchorBlock(owner);
-  const char *text = nullptr;
+  size_t length = 0;
   if (WinOpenClipbrd(anchor)) {
-    text = reinterpret_cast<const char *>(uintptr_t(WinQueryClipbrdData(anchor, CF_TEXT)));
+    const auto *text =
+        reinterpret_cast<const char *>(uintptr_t(WinQueryClipbrdData(anchor, CF_TEXT)));
+    length = text != nullptr ? strnlen(text, sizeof importBuffer) : 0;
+    const void *lastLineEnd =
+        length == sizeof importBuffer ? memrchr(text, '\n', length) : nullptr;
+    if (lastLineEnd != nullptr) length = size_t(static_cast<const char *>(lastLineEnd) - text);
+    if (length > 0) memcpy(importBuffer, text, length);
     WinCloseClipbrd(anchor);
   }
-  if (text == nullptr || text[0] == '\0') {
+  if (length == 0) {
     showError(owner, "The clipboard holds no text. Copy an otpauth URI first.");
     return nothingChanged;
   }
-  return importText(owner, text, strlen(text));
+  const CommandOutcome outcome = importText(owner, importBuffer, length);
+  wipeBytes(importBuffer, sizeof importBuffer);
+  return outcome;
 }
 
 CommandOutcome importClipboardImage(HWND owner) {
   PMGREYIMAGE picture{};
   if (!pmQueryClipboardImage(WinQueryAnchorBlock(owner), &picture)) {
-    showError(owner,
-              "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard "
-              "first.");
+    char text[256];
+    if (pmLastImageTooBig())
+      snprintf(text, sizeof text, "The clipboard's picture is %s", tooBigText);
+    else
+      snprintf(text, sizeof text,
+               "The clipboard holds no picture. Take a screenshot of the QR code to the clipboard "
+               "first.");
+    showError(owner, text);
     return nothingChanged;
   }
   return importPictures(owner, &picture, 1, noImageFoundText);
@@ -140,8 +158,11 @@ CommandOutcome importImageFile(HWND owner) {
     return nothingChanged;
   PMGREYIMAGE picture{};
   if (!pmLoadImageFile(dialog.szFullFile, &picture)) {
-    char text[CCHMAXPATH + 64];
-    snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
+    char text[CCHMAXPATH + sizeof tooBigText + 16];
+    if (pmLastImageTooBig())
+      snprintf(text, sizeof text, "%s is %s", dialog.szFullFile, tooBigText);
+    else
+      snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
     showError(owner, text);
     return nothingChanged;
   }

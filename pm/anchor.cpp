@@ -39,7 +39,9 @@ HAB WinInitialize(ULONG) {
   return 1;
 }
 
-BOOL WinTerminate(HAB) {
+BOOL WinTerminate(HAB hab) {
+  // A clipboard manager would otherwise be handed the secret as the program ends.
+  pmClearClipboardSecret(hab);
   pmDestroyAllWindows();  // widgets must not outlive the application object
   if (layerReady) {
     pmRemoveInputGate();

@@ -341,6 +341,11 @@ constexpr LONG SPTR_WAIT = 3;
 // ---- Clipboard and shared memory -------------------------------------------------------
 constexpr ULONG CF_TEXT = 1;
 constexpr ULONG CFI_POINTER = 0x0400;
+// Not of the platform: with CFI_POINTER, CF_TEXT that is a secret. It carries the hint that
+// tells clipboard managers to keep no copy (x-kde-passwordManagerHint: secret), and the layer
+// takes it off the clipboard again when asked to (pmClearClipboardSecretAfter) and when it
+// ends (WinTerminate), each time only while the clipboard still holds that very copy.
+constexpr ULONG CFI_SECRET = 0x00010000;
 constexpr ULONG PAG_READ = 0x0001;
 constexpr ULONG PAG_WRITE = 0x0002;
 constexpr ULONG PAG_COMMIT = 0x0010;
@@ -423,7 +428,12 @@ BOOL WinOpenClipbrd(HAB hab);
 BOOL WinEmptyClipbrd(HAB hab);
 BOOL WinSetClipbrdData(HAB hab, ULONG data, ULONG format, ULONG formatInfo);
 ULONG WinQueryClipbrdData(HAB hab, ULONG format);
-BOOL WinCloseClipbrd(HAB hab);
+BOOL WinCloseClipbrd(HAB hab);  // wipes what WinQueryClipbrdData answered
+// Not of the platform: empties the clipboard while it holds the last CFI_SECRET text this
+// program put there, at once or seconds from now (0: not before the layer ends). Whatever was
+// copied since, here or in another program, stays. FALSE when the clipboard holds no such text.
+BOOL pmClearClipboardSecret(HAB hab);
+BOOL pmClearClipboardSecretAfter(HAB hab, ULONG seconds);
 
 // The file dialog, modal to the application over the owner's frame: lReturn DID_OK with the
 // chosen file's path in szFullFile (its bytes as the file system has them, NUL-terminated), or
@@ -434,18 +444,22 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG *dialog);
 
 // Not of the platform: pictures as grey bytes for the QR reader. cx*cy bytes, rows top to
 // bottom, no padding, 0 black .. 255 white; transparent pixels count as white. A picture of
-// more than pmMaxImagePixels is refused rather than read.
+// more than pmMaxImagePixels (a 48-megapixel phone photo still fits) is refused rather than
+// read, and so is a colour picture of more than 32 megapixels that cannot be read at half its
+// size while decoding (a JPEG can, a PNG cannot): either keeps an import within 256 MB.
 struct PMGREYIMAGE {
   LONG cx;
   LONG cy;
   BYTE *bits;  // freed with pmFreeGreyImage
 };
-constexpr LONG pmMaxImagePixels = 64L * 1024 * 1024;
+constexpr LONG pmMaxImagePixels = 50000000;
 // A picture file (PNG, JPEG, what the toolkit reads); FALSE when it is missing, unreadable,
-// not a picture or too big.
+// not a picture or too big. A big colour JPEG may come back at half its size or less.
 BOOL pmLoadImageFile(PCSZ path, PMGREYIMAGE *image);
-// The clipboard's picture (a screenshot tool's); FALSE when it holds none.
+// The clipboard's picture (a screenshot tool's); FALSE when it holds none or one too big.
 BOOL pmQueryClipboardImage(HAB hab, PMGREYIMAGE *image);
+// Whether the last picture refused by either of them was refused for its size.
+BOOL pmLastImageTooBig();
 // Each screen as a picture, the primary first, up to capacity: the number of pictures. 0 when
 // the display grants no grab (Wayland, where only the desktop's own portal may take one, or a
 // grab that came back empty); -1 when images is nullptr or capacity is below 1.

@@ -21,7 +21,9 @@ struct QrText {
 
 // Every QR code found in the image, up to capacity, in reading order (rows of codes top to
 // bottom, each row left to right); the number found. Pictures taken at an angle, rotated by
-// quarter turns, small or inverted still read. A code in byte mode gives its bytes as they
+// quarter turns, small or inverted still read. A picture larger than 2048 pixels a side is
+// read scaled down to that first, and whole only when that finds no code and it has at most
+// 16 Mi pixels: time and memory stay those of a screenshot. A code in byte mode gives its bytes as they
 // are (a URI's UTF-8); one that names its character set gives UTF-8. Never throws.
 int decodeQrCodes(const GreyImage &image, QrText *found, int capacity);
 

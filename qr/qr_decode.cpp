@@ -16,6 +16,12 @@
 
 namespace {
 
+// A picture wider or taller than this is first read scaled down to fit it: a full-HD
+// screenshot as it is, a 4K one at half its size, where a code of 4 pixels a module still reads.
+constexpr int maxScaledSide = 2048;
+// The largest picture read whole after its scaled copy gave nothing: a 5K screen's.
+constexpr int64_t maxWholePixels = 16LL * 1024 * 1024;
+
 // Where a code lies, to put the codes in reading order and to know one found twice.
 struct Box {
   int left, top, right, bottom;
@@ -69,6 +75,39 @@ void read(const ZXing::ImageView &view, std::vector<Found> *found) {
   }
 }
 
+// Light modules on dark (a code shown in a dark theme): the reader looks for dark on light
+// only, so it gets the picture once more in negative.
+void readBothWays(const uint8_t *pixels, int width, int height, int rowStride,
+                  std::vector<Found> *found) {
+  read(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum, rowStride), found);
+  std::vector<uint8_t> negative(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; y++) {
+    const uint8_t *row = pixels + static_cast<size_t>(y) * rowStride;
+    uint8_t *out = negative.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; x++) out[x] = static_cast<uint8_t>(255 - row[x]);
+  }
+  read(ZXing::ImageView(negative.data(), width, height, ZXing::ImageFormat::Lum), found);
+}
+
+// The picture brought down by a whole factor, each pixel the mean of its square.
+std::vector<uint8_t> scaledDown(const GreyImage &image, int factor, int *width, int *height) {
+  *width = image.width / factor;
+  *height = image.height / factor;
+  std::vector<uint8_t> small(static_cast<size_t>(*width) * *height);
+  std::vector<uint32_t> sums(static_cast<size_t>(*width));
+  for (int y = 0; y < *height; y++) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int dy = 0; dy < factor; dy++) {
+      const uint8_t *row = image.pixels + static_cast<size_t>(y * factor + dy) * image.rowStride;
+      for (int x = 0; x < *width; x++)
+        for (int dx = 0; dx < factor; dx++) sums[x] += row[x * factor + dx];
+    }
+    for (int x = 0; x < *width; x++)
+      small[static_cast<size_t>(y) * *width + x] = static_cast<uint8_t>(sums[x] / (factor * factor));
+  }
+  return small;
+}
+
 // Rows of codes top to bottom, each row left to right: a code belongs to the row of the
 // topmost code not yet placed when its middle lies within that code's height.
 void sortInReadingOrder(std::vector<Found> *found) {
@@ -97,19 +136,16 @@ int decodeQrCodes(const GreyImage &image, QrText *found, int capacity) {
   // one place where an exception may pass, and it goes no further than here.
   try {
     std::vector<Found> codes;
-    const ZXing::ImageView view(image.pixels, image.width, image.height, ZXing::ImageFormat::Lum,
-                                image.rowStride);
-    read(view, &codes);
-    // Light modules on dark (a code shown in a dark theme): the reader looks for dark on
-    // light only, so it gets the picture once more in negative.
-    std::vector<uint8_t> negative(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; y++) {
-      const uint8_t *row = image.pixels + static_cast<size_t>(y) * image.rowStride;
-      uint8_t *out = negative.data() + static_cast<size_t>(y) * image.width;
-      for (int x = 0; x < image.width; x++) out[x] = static_cast<uint8_t>(255 - row[x]);
+    // The reader's time and memory grow with the pixels: a big picture is read smaller first,
+    // and whole only when that finds nothing and it is small enough to be read whole quickly.
+    const int factor = (std::max(image.width, image.height) + maxScaledSide - 1) / maxScaledSide;
+    if (factor > 1 && std::min(image.width, image.height) >= factor) {
+      int width = 0, height = 0;
+      const std::vector<uint8_t> small = scaledDown(image, factor, &width, &height);
+      readBothWays(small.data(), width, height, width, &codes);
     }
-    read(ZXing::ImageView(negative.data(), image.width, image.height, ZXing::ImageFormat::Lum),
-         &codes);
+    if (codes.empty() && (factor == 1 || int64_t(image.width) * image.height <= maxWholePixels))
+      readBothWays(image.pixels, image.width, image.height, image.rowStride, &codes);
     sortInReadingOrder(&codes);
 
     int count = 0;

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 constexpr int maxEntries = 100;
+// What New, the import of one account and kavrin-cli's add say when the table is full.
+constexpr char listFullText[] = "The list holds 100 accounts, the most it can hold.";
+static_assert(maxEntries == 100, "listFullText names the limit");
 constexpr int maxNameLength = 47;
 
 struct Entry {

@@ -1,7 +1,9 @@
-// Putting a text on the clipboard through a giveable shared block.
+// Putting a secret on the clipboard through a giveable shared block, for a while.
 #include <cstring>
 
 #include "ui/code_window.h"
+
+ULONG clipboardClearSeconds = 30;
 
 BOOL copyToClipboard(HAB anchor, const char *text) {
   const ULONG size = static_cast<ULONG>(strlen(text) + 1);
@@ -16,9 +18,11 @@ BOOL copyToClipboard(HAB anchor, const char *text) {
   }
   WinEmptyClipbrd(anchor);
   // Once handed over, the block belongs to the clipboard.
-  const BOOL handedOver = WinSetClipbrdData(
-      anchor, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT, CFI_POINTER);
+  const BOOL handedOver =
+      WinSetClipbrdData(anchor, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT,
+                        CFI_POINTER | CFI_SECRET);
   if (!handedOver) DosFreeMem(block);
   WinCloseClipbrd(anchor);
+  if (handedOver) pmClearClipboardSecretAfter(anchor, clipboardClearSeconds);
   return handedOver;
 }

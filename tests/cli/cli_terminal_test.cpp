@@ -1,6 +1,10 @@
 // kavrin-cli on a terminal, as a person uses it: a pseudo-terminal the test types into after
 // each prompt. What is typed for a password or a secret must not come back on the screen.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "cli/cli_support.h"
+#include "tools/proc_memory.h"
 
 using namespace clitest;
 
@@ -16,17 +20,27 @@ struct Session {
 
 class CliTerminalTest : public CliTest {
  public:
-  // The program with a pseudo-terminal as its controlling terminal and its standard streams.
-  Session converse(const std::vector<std::string> &args, const std::vector<Exchange> &script) {
-    int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  // The program started in dir with a pseudo-terminal as its controlling terminal and its
+  // standard streams, the terminal's other end in *master; coreFiles lifts the core file limit
+  // for it, as a user's shell may. The child's process id.
+  pid_t startOnTerminal(const std::vector<std::string> &args, int *master, bool coreFiles = false) {
+    const pid_t child = forkpty(master, nullptr, nullptr, nullptr);
     if (child == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       unsetenv("KAVRIN_FILE");
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      if (coreFiles) setrlimit(RLIMIT_CORE, &unlimited);
       std::vector<char *> argv = argvOf(args);
       execv(KAVRIN_CLI, argv.data());
       _exit(127);
     }
+    return child;
+  }
+
+  // The program on a terminal, answering each prompt as the script says.
+  Session converse(const std::vector<std::string> &args, const std::vector<Exchange> &script) {
+    int master = -1;
+    const pid_t child = startOnTerminal(args, &master);
     Session session{-1, ""};
     for (const Exchange &step : script) {
       if (!readUntil(master, step.prompt, &session.screen)) {
@@ -75,13 +89,7 @@ TEST_F(CliTerminalTest, PasswordIsAskedWithTheEchoOff) {
 TEST_F(CliTerminalTest, InterruptAtThePromptPutsTheEchoBack) {
   writeSealed();
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char *> argv = argvOf({"code", "mail"});
-    execv(KAVRIN_CLI, argv.data());
-    _exit(127);
-  }
+  const pid_t child = startOnTerminal({"code", "mail"}, &master);
   std::string screen;
   ASSERT_TRUE(readUntil(master, "Master password: ", &screen)) << screen;
   termios settings{};
@@ -94,6 +102,92 @@ TEST_F(CliTerminalTest, InterruptAtThePromptPutsTheEchoBack) {
   ASSERT_EQ(0, tcgetattr(master, &settings));
   EXPECT_NE(0u, settings.c_lflag & ECHO);
   close(master);
+}
+
+// What a shell command prints, its last line end dropped.
+std::string commandOutput(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char chunk[256];
+    while (fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
+    pclose(pipe);
+  }
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// Where the address of a symbol of kavrin-cli lies in the running process: its value from
+// the symbol table, moved by where the program was loaded when it is position-independent.
+uintptr_t addressIn(pid_t pid, const char *symbol) {
+  const std::string program = KAVRIN_CLI;
+  std::string value = commandOutput("nm " + program + " | awk '$3 == \"" + symbol + "\" {print $1}'");
+  if (value.empty()) return 0;
+  uintptr_t address = uintptr_t(std::stoull(value, nullptr, 16));
+  if (commandOutput("readelf -h " + program + " | awk '/Type:/ {print $2}'") == "DYN") {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string real = std::filesystem::canonical(program).string();
+    std::string line;
+    while (std::getline(maps, line)) {
+      if (line.size() < real.size() || line.compare(line.size() - real.size(), real.size(), real) != 0)
+        continue;
+      address += uintptr_t(std::stoull(line.substr(0, line.find('-')), nullptr, 16));
+      break;
+    }
+  }
+  return address;
+}
+
+// At the password prompt, before anything is typed, the process makes no core file and keeps
+// the pages of its key state and of its typed passwords out of any dump and out of swap. The
+// test raises the core file limit for it, as a user's shell might, and the kernel here writes
+// core files into the current directory; SIGSEGV then must leave none.
+TEST_F(CliTerminalTest, APasswordPromptLeavesNothingForACoreFile) {
+  writeSealed();
+  int master = -1;
+  const pid_t child = startOnTerminal({"code", "mail"}, &master, true);
+  std::string screen;
+  ASSERT_TRUE(readUntil(master, "Master password: ", &screen)) << screen;
+
+  std::ifstream limits("/proc/" + std::to_string(child) + "/limits");
+  std::string line, soft, hard;
+  while (std::getline(limits, line))
+    if (line.rfind("Max core file size", 0) == 0) std::istringstream(line.substr(18)) >> soft >> hard;
+  EXPECT_EQ("0", soft);
+  EXPECT_EQ("0", hard);
+
+  const std::string smapsPath = "/proc/" + std::to_string(child) + "/smaps";
+  if (geteuid() != 0) {
+    // A process that may not be dumped keeps its memory from the user's other processes too.
+    std::ifstream smaps(smapsPath);
+    std::string first;
+    EXPECT_FALSE(std::getline(smaps, first)) << "smaps readable: the process is dumpable";
+  } else {
+    for (const char *symbol : {"keyState", "typedSecrets"}) {
+      SCOPED_TRACE(symbol);
+      const uintptr_t at = addressIn(child, symbol);
+      if (at == 0) {
+        ADD_FAILURE() << "no symbol in " << KAVRIN_CLI;
+        continue;
+      }
+      const std::string flags = proctest::vmFlagsAt(child, at);
+      EXPECT_TRUE(proctest::hasFlag(flags, "dd")) << flags;
+      if (!proctest::addressSanitizer) {
+        EXPECT_TRUE(proctest::hasFlag(flags, "lo")) << flags;
+      }
+    }
+  }
+
+  ASSERT_EQ(0, kill(child, SIGSEGV));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  close(master);
+  if (!proctest::addressSanitizer) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+  }
+  EXPECT_FALSE(WIFSIGNALED(status) && WCOREDUMP(status));
+  for (const auto &file : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(std::string::npos, file.path().filename().string().find("core"))
+        << file.path() << " was left behind";
 }
 
 // The password from the terminal, the secret from standard input, also a terminal here: both

@@ -149,7 +149,7 @@ TEST_F(CliWriteTest, AddToAFullList) {
   write(file);
   Outcome r = run({"add", "--name", "more"}, "MFRGGZDFMZTWQ2LK\n");
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("kavrin-cli: The list is full.\n", r.err);
+  EXPECT_EQ("kavrin-cli: The list holds 100 accounts, the most it can hold.\n", r.err);
   r = run({"add", "otpauth://totp/more?secret=MFRGGZDFMZTWQ2LK"});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("more: no room: the list holds 100 entries\n", r.err);

@@ -436,8 +436,8 @@ TEST_F(RewriteTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   std::filesystem::create_directory(path("real"));
   write("real/keys.txt", loaded);
   chmod(path("real/keys.txt").c_str(), 0640);
-  symlink("real/keys.txt", path("hop.txt").c_str());           // relative to the link's directory
-  symlink(path("hop.txt").c_str(), path("totp.txt").c_str());  // absolute
+  ASSERT_EQ(0, symlink("real/keys.txt", path("hop.txt").c_str()));           // relative to the link's directory
+  ASSERT_EQ(0, symlink(path("hop.txt").c_str(), path("totp.txt").c_str()));  // absolute
   const Entry entry = loadAndGet(read("real/keys.txt"), 0);
   // load() wrote through the link; the file behind it holds the loaded text.
   EXPECT_EQ(ok, replace(entry, "a:KRUGS4ZA"));
@@ -458,7 +458,7 @@ TEST_F(RewriteTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
 
 TEST_F(RewriteTest, DanglingLinkGetsItsTargetCreated) {
   std::filesystem::create_directory(path("real"));
-  symlink("real/new.txt", path("totp.txt").c_str());
+  ASSERT_EQ(0, symlink("real/new.txt", path("totp.txt").c_str()));
   EXPECT_EQ(ok, rewriteLine(0, 0, 0, "a:JBSWY3DP"));
   EXPECT_TRUE(std::filesystem::is_symlink(path("totp.txt")));
   EXPECT_EQ("a:JBSWY3DP\r\n", read("real/new.txt"));
@@ -485,7 +485,7 @@ const PlantCase plantCases[] = {
     {"link at the temporary path",
      [](RewriteTest &t) {
        t.write("victim", "victim bytes");
-       symlink(t.path("victim").c_str(), t.path("totp.$$$").c_str());
+       ASSERT_EQ(0, symlink(t.path("victim").c_str(), t.path("totp.$$$").c_str()));
      },
      tempFileInTheWay, "totp.$$$"},
     {"directory at the temporary path",
@@ -495,7 +495,7 @@ const PlantCase plantCases[] = {
      [](RewriteTest &t) {
        t.write("victim", "victim bytes");
        chmod(t.path("victim").c_str(), 0644);
-       link(t.path("victim").c_str(), t.path("totp.$$$").c_str());
+       ASSERT_EQ(0, link(t.path("victim").c_str(), t.path("totp.$$$").c_str()));
      },
      tempFileInTheWay, "victim"},
     {"FIFO at the temporary path", [](RewriteTest &t) { mkfifo(t.path("totp.$$$").c_str(), 0666); },
@@ -503,7 +503,7 @@ const PlantCase plantCases[] = {
     {"temporary path in a missing directory",
      [](RewriteTest &t) {
        std::filesystem::create_directory(t.path("gone"));
-       symlink("gone/totp.txt", t.path("link.txt").c_str());
+       ASSERT_EQ(0, symlink("gone/totp.txt", t.path("link.txt").c_str()));
        t.write("gone/totp.txt", loaded);
        t.useDataFile("link.txt");
        std::filesystem::remove_all(t.path("gone"));
@@ -511,8 +511,8 @@ const PlantCase plantCases[] = {
      writeFailed, "link.txt"},
     {"links in a loop",
      [](RewriteTest &t) {
-       symlink("loop2", t.path("loop1").c_str());
-       symlink("loop1", t.path("loop2").c_str());
+       ASSERT_EQ(0, symlink("loop2", t.path("loop1").c_str()));
+       ASSERT_EQ(0, symlink("loop1", t.path("loop2").c_str()));
        t.useDataFile("loop1");
      },
      readFailed, "loop1"},
@@ -585,9 +585,9 @@ TEST_F(RewriteTest, EntryPathThatIsNoRegularFileIsNeverReplaced) {
       {"link to a FIFO",
        [](const std::string &p) {
          mkfifo((p + ".fifo").c_str(), 0600);
-         symlink((p + ".fifo").c_str(), p.c_str());
+         ASSERT_EQ(0, symlink((p + ".fifo").c_str(), p.c_str()));
        }},
-      {"device", [](const std::string &p) { symlink("/dev/null", p.c_str()); }},
+      {"device", [](const std::string &p) { ASSERT_EQ(0, symlink("/dev/null", p.c_str())); }},
   };
   for (const auto &kind : kinds) {
     std::filesystem::remove_all(dir);

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolTip>
 
@@ -167,6 +168,44 @@ TEST_F(CodeWindowTest, OkAndEnterCopyTheShownCodeOthersCopyNothing) {
                          }}});
     EXPECT_EQ(clipboardText(), c.copies ? QString("94287082") : QString("unchanged\nsecond line"));
   }
+}
+
+// The copy is marked for clipboard managers to skip, and taken off the clipboard once its
+// time is up, unless something else was copied meanwhile: even the same text copied elsewhere
+// is the user's, not ours.
+TEST_F(CodeWindowTest, TheCopiedCodeIsMarkedSecretAndLeavesTheClipboardInTime) {
+  const ULONG configured = clipboardClearSeconds;
+  clipboardClearSeconds = 1;
+  const struct {
+    const char *what;
+    std::function<void()> meanwhile;
+    QString left;
+  } cases[] = {
+      {"nothing copied since", [] {}, QString()},
+      {"another text copied", [] { QApplication::clipboard()->setText("mine"); }, "mine"},
+      {"the same text copied elsewhere",
+       [] { QApplication::clipboard()->setText("94287082"); },
+       "94287082"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::clipboard()->setText("before");
+    withCodeWindow(59, {{always, [&c] {
+                           press(Qt::Key_Return);
+                           const QMimeData *copied = QApplication::clipboard()->mimeData();
+                           ASSERT_NE(copied, nullptr);
+                           EXPECT_EQ(copied->text(), "94287082");
+                           EXPECT_EQ(copied->data("x-kde-passwordManagerHint"), "secret");
+                           c.meanwhile();
+                         }}});
+    if (c.left.isEmpty()) {
+      EXPECT_TRUE(waitFor([] { return clipboardText().isEmpty(); }));
+    } else {
+      QTest::qWait(2000);  // twice the time
+      EXPECT_EQ(clipboardText(), c.left);
+    }
+  }
+  clipboardClearSeconds = configured;
 }
 
 TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {

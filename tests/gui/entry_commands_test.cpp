@@ -144,6 +144,7 @@ TEST_F(EntryCommandsTest, NewOnAMissingFileCreatesIt) {
   EXPECT_EQ(0, selectedIndex());
 }
 
+// The box says the limit, and sits over the middle of the main window like every other box.
 TEST_F(EntryCommandsTest, NewOnAFullListSaysSoAndOpensNothing) {
   std::string file = "# a hundred\r\n";
   for (int i = 0; i < maxEntries; i++) file += "e" + std::to_string(i) + ":MZXW6YTB\r\n";
@@ -159,9 +160,14 @@ TEST_F(EntryCommandsTest, NewOnAFullListSaysSoAndOpensNothing) {
   answerBoxes(QMessageBox::Ok, &box);
   press(Qt::Key_Insert);
   ASSERT_TRUE(waitFor([&box] { return box.count == 1; }));
-  EXPECT_EQ("The list is full.", box.text);
+  EXPECT_EQ("The list holds 100 accounts, the most it can hold.", box.text);
   EXPECT_EQ("KAVRIN", box.title);
   EXPECT_EQ(QMessageBox::Critical, box.icon);
+  const QPoint middle = pmWidgetOf(frame)->frameGeometry().center();
+  EXPECT_LE((box.geometry.center() - middle).manhattanLength(), 2)
+      << "box at " << box.geometry.x() << "," << box.geometry.y() << " "
+      << box.geometry.width() << "x" << box.geometry.height() << ", main window's middle "
+      << middle.x() << "," << middle.y();
   EXPECT_FALSE(editorSeen);
   EXPECT_EQ(file, read());
 }

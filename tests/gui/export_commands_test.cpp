@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 
 #include "commands/export_commands.h"
 #include "commands/unlock.h"
@@ -13,6 +14,7 @@
 #include "gui/support/password_support.h"
 #include "qr/qr_code.h"
 #include "store/otpauth.h"
+#include "ui/code_window.h"
 #include "ui/qr_window.h"
 
 using namespace gui;
@@ -77,12 +79,20 @@ TEST_F(ExportTest, ShowQrCodeDrawsTheEntrysUriReadableByAQrReader) {
   }
 }
 
+// The URI holds the secret: marked for clipboard managers to skip, and gone once its time is up.
 TEST_F(ExportTest, CopyUriPutsTheSelectedEntrysUriOnTheClipboard) {
+  const ULONG configured = clipboardClearSeconds;
+  clipboardClearSeconds = 2;
   load(file, 1);
   QApplication::clipboard()->clear();
   pick(Qt::Key_C);
   EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text() == uris[1]; }))
       << QApplication::clipboard()->text().toStdString();
+  const QMimeData *copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().isEmpty(); }));
+  clipboardClearSeconds = configured;
 }
 
 // With a password in force, the one given at start is asked for first; a different one shows

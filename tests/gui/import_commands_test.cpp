@@ -122,6 +122,19 @@ class ImportTest : public MainWindowTest {
     return boxes.text;
   }
 
+  // The text of the message that File > Import > QR code from file shows for that file.
+  std::string importFileForMessage(const std::string &file) {
+    BoxSeen boxes;
+    runWhile({{fileDialogUp,
+               [&file, &boxes] {
+                 answerBoxes(QMessageBox::Ok, &boxes);
+                 answerFileDialog(file);
+               }}},
+             [] { pickImport(Qt::Key_F); });
+    EXPECT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    return boxes.text;
+  }
+
   // Loaded with a header and the key of the password, as start-up leaves it.
   void unlocked(const std::string &file, const char *password) {
     write(file);
@@ -286,6 +299,16 @@ TEST_F(ImportTest, AccountsBeyondTheHundredthAreMarkedNoRoom) {
   EXPECT_EQ(100, entryTable.count);
 }
 
+// One account on a full list: the same words as New, and nothing written.
+TEST_F(ImportTest, OneAccountOnAFullListSaysTheLimit) {
+  std::string file;
+  for (int i = 0; i < maxEntries; i++) file += "e" + std::to_string(i) + ":MZXW6YTB\r\n";
+  load(file);
+  EXPECT_EQ("The list holds 100 accounts, the most it can hold.",
+            pasteForMessage("otpauth://totp/a?secret=JBSWY3DPEHPK3PXP"));
+  EXPECT_EQ(file, read());
+}
+
 // Under a master password every imported secret goes into the file sealed, never in the clear.
 TEST_F(ImportTest, ImportedSecretsAreSealedUnderTheMasterPassword) {
   const std::string header = "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n";
@@ -438,16 +461,24 @@ TEST_F(ImportTest, QrCodesFromAPictureFile) {
               codeOf(entryTable.entries[2], time));
   }
 
-  BoxSeen boxes;
   const std::string bad = path("not-a-picture.png");
-  runWhile({{fileDialogUp,
-             [&bad, &boxes] {
-               answerBoxes(QMessageBox::Ok, &boxes);
-               answerFileDialog(bad);
-             }}},
-           [] { pickImport(Qt::Key_F); });
-  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
-  EXPECT_EQ("Cannot read " + bad + " as a PNG or JPEG picture.", boxes.text);
+  EXPECT_EQ("Cannot read " + bad + " as a PNG or JPEG picture.", importFileForMessage(bad));
+}
+
+// A picture beyond what the program reads is refused for its size, in words that say so and
+// what to do, before its pixels take any memory.
+TEST_F(ImportTest, APictureTooBigToReadIsRefusedSayingSo) {
+  const std::string big = path("big.png");
+  {
+    QImage picture(8192, 8192, QImage::Format_Grayscale8);
+    picture.fill(255);
+    ASSERT_TRUE(picture.save(QString::fromStdString(big), "PNG"));
+  }
+  load(existing);
+  EXPECT_EQ(big + " is too big to look for a QR code in. Crop it to the code, or save it "
+                  "smaller, and try again.",
+            importFileForMessage(big));
+  EXPECT_EQ(existing, read());
 }
 
 // Scan screen reads the code that another window shows on the screen. A screen needs a display

@@ -4,6 +4,7 @@
 #include "gui/support/recording_fixture.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +421,55 @@ TEST_F(WindowTest, TextHandedToTheClipboardIsOnTheSystemClipboard) {
   ASSERT_NE(read, nullptr);
   EXPECT_STREQ(read, code);
   WinCloseClipbrd(1);
+}
+
+// A text handed over as a block, secret or not.
+BOOL handOver(const char *text, ULONG formatInfo) {
+  PVOID block = nullptr;
+  if (DosAllocSharedMem(&block, nullptr, ULONG(strlen(text) + 1),
+                        PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) != NO_ERROR)
+    return FALSE;
+  std::memcpy(block, text, strlen(text) + 1);
+  WinOpenClipbrd(1);
+  const BOOL handed =
+      WinSetClipbrdData(1, static_cast<ULONG>(reinterpret_cast<uintptr_t>(block)), CF_TEXT, formatInfo);
+  WinCloseClipbrd(1);
+  if (!handed) DosFreeMem(block);
+  return handed;
+}
+
+std::string readBack() {
+  WinOpenClipbrd(1);
+  const auto *read =
+      reinterpret_cast<const char *>(static_cast<uintptr_t>(WinQueryClipbrdData(1, CF_TEXT)));
+  const std::string text = read != nullptr ? read : "";
+  WinCloseClipbrd(1);
+  return text;
+}
+
+// The layer's own text comes back as its bytes, even those that are no UTF-8; a secret alone
+// carries the hint, and only the very copy the layer set is taken off again: the same text
+// copied by another program stays.
+TEST_F(WindowTest, ASecretOnTheClipboardIsMarkedAndTakenOffOnlyWhileItIsOurs) {
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  ASSERT_EQ(TRUE, handOver("caf\xE9", CFI_POINTER));
+  EXPECT_EQ(clipboard->text(), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(readBack(), "caf\xE9");
+  EXPECT_FALSE(clipboard->mimeData()->hasFormat("x-kde-passwordManagerHint"));
+  EXPECT_EQ(FALSE, pmClearClipboardSecret(1)) << "no secret of ours";
+  EXPECT_EQ(clipboard->text(), QString::fromUtf8("caf\xC3\xA9"));
+
+  ASSERT_EQ(TRUE, handOver("12345678", CFI_POINTER | CFI_SECRET));
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_EQ(readBack(), "12345678");
+  EXPECT_EQ(TRUE, pmClearClipboardSecret(1));
+  EXPECT_TRUE(clipboard->text().isEmpty());
+
+  ASSERT_EQ(TRUE, handOver("12345678", CFI_POINTER | CFI_SECRET));
+  clipboard->setText(QStringLiteral("12345678"));
+  EXPECT_EQ(FALSE, pmClearClipboardSecret(1));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("12345678"));
+  EXPECT_EQ(readBack(), "12345678");
 }
 
 TEST_F(WindowTest, ARefusedHandOverLeavesTheBlockToTheCaller) {

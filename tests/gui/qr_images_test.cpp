@@ -191,6 +191,7 @@ TEST_F(QrImagesTest, FilesThatAreNoPictureAreRefusedAndLeaveAnEmptyImage) {
     SCOPED_TRACE(name);
     image = PMGREYIMAGE{1, 1, nullptr};
     EXPECT_FALSE(pmLoadImageFile(QFile::encodeName(path(name)).constData(), &image));
+    EXPECT_EQ(pmLastImageTooBig(), std::string(name) == "huge.png");
     EXPECT_EQ(image.bits, nullptr);
     EXPECT_EQ(image.cx, 0);
     EXPECT_EQ(image.cy, 0);
@@ -208,6 +209,46 @@ TEST_F(QrImagesTest, APhonePhotoOf48MegapixelsLoads) {
   EXPECT_EQ(image.cx, 8000);
   EXPECT_EQ(image.cy, 6000);
   EXPECT_GT(image.bits[8000L * 6000 - 1], 250);
+}
+
+// Big pictures with a code somewhere in them: those within the limits still give the code
+// (read scaled down, or at half size while decoding); those beyond them are refused for their
+// size before any pixel is read, which a message then says.
+TEST_F(QrImagesTest, BigPicturesReadWithinTheLimitsAndAreRefusedBeyond) {
+  const QImage code = encoded(hardUris[1], 12);
+  ASSERT_FALSE(code.isNull());
+  const struct {
+    const char *name;
+    int width, height;
+    QImage::Format format;
+    const char *type;
+    bool reads;
+    int widthRead;  // the loaded picture's width, when it reads
+  } cases[] = {
+      {"grey.png", 7000, 7000, QImage::Format_Grayscale8, "PNG", true, 7000},
+      {"colour.jpg", 8000, 6000, QImage::Format_RGB32, "JPEG", true, 4000},
+      {"colour.png", 6000, 6000, QImage::Format_RGB32, "PNG", false, 0},
+      {"over.png", 8192, 8192, QImage::Format_Grayscale8, "PNG", false, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      QImage picture(c.width, c.height, c.format);
+      picture.fill(QColor(200, 220, 240));
+      QPainter painter(&picture);
+      painter.drawImage(c.width / 3, c.height / 2, code);
+      painter.end();
+      ASSERT_TRUE(picture.save(path(c.name), c.type, c.type[0] == 'J' ? 90 : -1));
+    }
+    pmFreeGreyImage(&image);
+    const BOOL loaded = pmLoadImageFile(QFile::encodeName(path(c.name)).constData(), &image);
+    EXPECT_EQ(c.reads, loaded == TRUE);
+    EXPECT_EQ(!c.reads, pmLastImageTooBig() == TRUE);
+    if (!c.reads) continue;
+    EXPECT_EQ(c.widthRead, image.cx);
+    EXPECT_EQ(gui::readCodes(image.bits, int(image.cx), int(image.cy), int(image.cx)),
+              Texts{hardUris[1]});
+  }
 }
 
 TEST_F(QrImagesTest, TheClipboardsPictureReadsAndTextIsNoPicture) {

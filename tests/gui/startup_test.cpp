@@ -1,5 +1,13 @@
-// Start-up and shutdown: the path from the command line, the order of the steps, the loop
-// that ends on Quit or on closing the window, and the master key wiped at the end.
+// Start-up and shutdown: the options and the path from the command line, the order of the
+// steps, the loop that ends on Quit or on closing the window, and the master key and the
+// copied code gone at the end.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <fstream>
+
+#include "app/command_line.h"
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
 
@@ -37,6 +45,9 @@ TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
       {{"kavrin", longPath.substr(0, 259)}, longPath.substr(0, 259), false},
       {{"kavrin", longPath.substr(0, 260)}, longPath.substr(0, 259), true},
       {{"kavrin", longPath}, longPath.substr(0, 259), true},
+      {{"kavrin", "--", "-file"}, "-file", false},
+      {{"kavrin", "./-file"}, "./-file", false},
+      {{"kavrin", "--", "--", "x"}, "--", false},
   };
   for (const auto &c : cases) {
     strcpy(dataFilePath, "totp.txt");
@@ -57,6 +68,80 @@ TEST(DataFilePath, ComesFromTheFirstArgumentAndIsNeverCut) {
       EXPECT_EQ(said, "");
   }
   dataFilePathTooLong = false;
+}
+
+// --help and --version answer without a window; an unknown option is refused; everything
+// after "--" is a file's name.
+TEST(CommandLine, OptionsAreAnsweredAndUnknownOnesRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool answered;
+    int status;
+    std::string out, err;  // the start of what is printed on each
+  } cases[] = {
+      {{"kavrin", "--help"}, true, 0, "Usage: kavrin [FILE]\n", ""},
+      {{"kavrin", "totp.txt", "--help"}, true, 0, "Usage: kavrin [FILE]\n", ""},
+      {{"kavrin", "--version"}, true, 0, "kavrin 0.1\n", ""},
+      {{"kavrin", "--bogus"}, true, 2, "", "kavrin: unknown option --bogus; see kavrin --help\n"},
+      {{"kavrin", "-"}, true, 2, "", "kavrin: unknown option -; see kavrin --help\n"},
+      {{"kavrin", "-h", "--help"}, true, 2, "", "kavrin: unknown option -h; see kavrin --help\n"},
+      {{"kavrin"}, false, -1, "", ""},
+      {{"kavrin", "accounts.txt"}, false, -1, "", ""},
+      {{"kavrin", "--", "--help"}, false, -1, "", ""},
+      {{"kavrin", "./-file"}, false, -1, "", ""},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    SCOPED_TRACE(arguments.back());
+    int status = -1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.answered, answerCommandLine(int(arguments.size()), argv.data(), &status));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(c.out, out.substr(0, c.out.size()));
+    EXPECT_EQ(c.out.empty(), out.empty());
+    EXPECT_EQ(c.err, err);
+  }
+}
+
+// The program itself, where no display is to be had: help and version on standard output and
+// status 0, an unknown option on standard error and status 2, and no window tried for either.
+TEST(CommandLine, TheProgramAnswersWithoutADisplay) {
+  const struct {
+    const char *argument;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"--help", 0, "Usage: kavrin [FILE]\n", ""},
+      {"--version", 0, "kavrin 0.1\n", ""},
+      {"--bogus", 2, "", "kavrin: unknown option --bogus; see kavrin --help\n"},
+  };
+  char errorFile[] = "/tmp/kavrin-stderr-XXXXXX";
+  const int fd = mkstemp(errorFile);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.argument);
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") +
+                                KAVRIN_PROGRAM + " " + c.argument + " 2>" + errorFile;
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char chunk[256];
+    while (fgets(chunk, sizeof chunk, pipe) != nullptr) out += chunk;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(c.status, WEXITSTATUS(status));
+    EXPECT_EQ(c.out, out.substr(0, c.out.size()));
+    std::ifstream in(errorFile);
+    EXPECT_EQ(c.err, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  unlink(errorFile);
 }
 
 // A path too long to use is never cut to another file's name: the title says it cannot be
@@ -166,6 +251,39 @@ TEST_F(EntryFileTest, QuitAndClosingEndTheProgramWithTheKeyWiped) {
     EXPECT_EQ(runOn(dataFilePath), 0);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(allZero(keyState.masterKey, sizeof keyState.masterKey));
+  }
+}
+
+// The code copied last leaves the clipboard with the program, long before its time is up; a
+// text copied after it stays.
+TEST_F(EntryFileTest, QuittingTakesTheCopiedCodeOffTheClipboard) {
+  const struct {
+    const char *what;
+    std::function<void()> afterCopy;
+    QString left;
+  } cases[] = {
+      {"the code still there", [] {}, QString()},
+      {"another text copied since", [] { QApplication::clipboard()->setText("mine"); }, "mine"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(twoEntries);
+    QApplication::clipboard()->setText("before");
+    QObject owner;
+    endIfStuck(&owner, {"KAVRIN", "TOTP"});
+    QString copied;
+    runSteps(&owner, {{whenUp("KAVRIN"), [] { press(Qt::Key_Return); }},
+                      {whenUp("TOTP"), [] { press(Qt::Key_Return); }},
+                      {[] { return windowUp("KAVRIN"); },
+                       [&] {
+                         copied = QApplication::clipboard()->text();
+                         c.afterCopy();
+                         ASSERT_NE(nullptr, openMenu(Qt::Key_F));
+                         press(Qt::Key_Q);
+                       }}});
+    EXPECT_EQ(runOn(dataFilePath), 0);
+    EXPECT_EQ(6, copied.size()) << copied.toStdString();
+    EXPECT_EQ(c.left, QApplication::clipboard()->text());
   }
 }
 

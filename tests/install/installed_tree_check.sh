@@ -71,7 +71,7 @@ done
 warnings="$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/kavrin.1" 2>&1)"
 [ -z "$warnings" ] || fail "kavrin.1 renders with warnings: $warnings"
 rendered="$(MANWIDTH=80 man -l "$prefix/share/man/man1/kavrin.1" 2>/dev/null)"
-for word in "kavrin [FILE]" "~/totp.txt" "MASTER PASSWORD" "kavrin-cli(1)" "$id.desktop"; do
+for word in "kavrin [FILE]" "kavrin -- FILE" "--version" "~/totp.txt" "MASTER PASSWORD" "kavrin-cli(1)" "$id.desktop"; do
   grep -qF -- "$word" <<<"$rendered" || fail "kavrin.1 does not show: $word"
 done
 

@@ -310,6 +310,7 @@ struct BoxSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  QRect geometry;  // the last box's outer frame, where it showed
   QObject answering;  // the boxes are answered while this lives
 };
 
@@ -328,6 +329,7 @@ inline void answerBoxes(QMessageBox::StandardButton answer, BoxSeen *seen) {
     seen->icon = box->icon();
     seen->buttons = box->standardButtons();
     seen->defaultButton = box->standardButton(box->defaultButton());
+    seen->geometry = box->frameGeometry();
     QAbstractButton *button = box->button(answer);
     if (button == nullptr) button = box->button(QMessageBox::Ok);
     if (button != nullptr) button->click();
