@@ -133,17 +133,22 @@ bool readAlgorithm(const Parameter &parameter, int32_t *algorithm) {
 }
 
 // Why the account's codes would not be TOTP's although its type says totp: an encoder or a pin
-// that the link gives, or Steam as its issuer, which the phone apps take for Steam's codes
-// (Steam's own links say nothing more).
-UriRefusal codeFormRefusal(const Parameter parameters[parameterCount], TextCursor issuer) {
+// that the link gives, or Steam as the issuer of its name, which the phone apps take for
+// Steam's codes (Steam's own links say nothing more). The name is looked at as the link writer
+// splits it again ("issuer:account"), so that a link the program writes for an account it
+// took is always taken back.
+UriRefusal codeFormRefusal(const Parameter parameters[parameterCount], const char *name) {
   const TextCursor encoder = parameters[encoderParameter].value;
   if (parameters[encoderParameter].given && holdsText(encoder))
     return equalsNoCase(encoder.at, encoder.end, "steam") ? steamType : codeParameter;
   if (parameters[pinParameter].given && holdsText(parameters[pinParameter].value))
     return codeParameter;
-  char issuerName[importedNameSize];
-  buildImportedName(issuer, TextCursor{issuer.end, issuer.end, false, false}, issuerName);
-  return equalsNoCase(issuerName, issuerName + strlen(issuerName), "steam") ? steamType : none;
+  const char *colon = strchr(name, ':');
+  if (colon == nullptr) return none;
+  const char *first = name, *last = colon;
+  while (first < last && *first == ' ') first++;
+  while (last > first && last[-1] == ' ') last--;
+  return equalsNoCase(first, last, "steam") ? steamType : none;
 }
 
 UriRefusal typeRefusal(const char *type, const char *end) {
@@ -207,7 +212,7 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   if (issuerValue.given && holdsText(issuerValue.value)) issuer = issuerValue.value;
   buildImportedName(issuer, name, account->name);
 
-  if (why == none) why = codeFormRefusal(parameters, issuer);
+  if (why == none) why = codeFormRefusal(parameters, account->name);
   if (why == none && !parameters[secretParameter].given) why = noSecret;
   if (why == none) why = readSecret(parameters[secretParameter].value, account);
   account->algorithm = SHA1;

@@ -164,6 +164,8 @@ const Refused refusedCases[] = {
     {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&encoder=steam", steamType},
     {"otpauth://totp/me?secret=JBSWY3DP&encoder=STEAM&digits=5", steamType},
     {"otpauth://totp/Steam:me?secret=JBSWY3DP", steamType},  // as Steam itself writes it
+    // An empty issuer before the colon: the name still reads "Steam:me", as its link would.
+    {"otpauth://totp/:Steam:me?secret=JBSWY3DP", steamType},
     {"otpauth://totp/me?secret=JBSWY3DP&issuer=%20steam%20", steamType},
     {"otpauth://totp/x?secret=JBSWY3DP&pin=1234", codeParameter},
     {"otpauth://totp/x?secret=JBSWY3DP&PIN=1234&digits=9", codeParameter},
