@@ -15,7 +15,11 @@
 #include "store/decimal.h"
 #include "store/entry_line.h"
 #include "store/load.h"
-#include "store/otpauth.h"
+#include "transfer/account.h"
+#include "transfer/import_append.h"
+#include "transfer/import_list.h"
+#include "transfer/import_plan.h"
+#include "transfer/import_text.h"
 
 namespace {
 constexpr size_t linkTextSize = 64 * 1024;  // the URIs read from standard input

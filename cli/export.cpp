@@ -4,9 +4,9 @@
 
 #include "cli/cli.h"
 #include "otp/wipe.h"
-#include "store/export_file.h"
 #include "store/load.h"
-#include "store/otpauth.h"
+#include "transfer/export_file.h"
+#include "transfer/otpauth_write.h"
 
 namespace {
 int exportToFile(const char *path) {

@@ -2,7 +2,7 @@
 // New, Modify and Delete: the editor or a question, then the rewrite and its message.
 #include "commands/outcome.h"
 #include "pm/pm.h"
-#include "store/otpauth.h"
+#include "transfer/account.h"
 
 // index -1 makes a new entry; otherwise modifies that entry of the table. Once the editor was
 // accepted the file is loaded again, whatever the write did: a new entry is the last one, a

@@ -8,9 +8,9 @@
 #include "otp/wipe.h"
 #include "qr/qr_code.h"
 #include "store/entry.h"
-#include "store/export_file.h"
-#include "store/otpauth.h"
-#include "ui/code_window.h"
+#include "transfer/export_file.h"
+#include "transfer/otpauth_write.h"
+#include "ui/clipboard.h"
 #include "ui/modal.h"
 #include "ui/qr_window.h"
 

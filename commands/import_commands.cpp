@@ -11,7 +11,11 @@
 #include "otp/wipe.h"
 #include "qr/qr_code.h"
 #include "store/entry.h"
-#include "store/otpauth.h"
+#include "transfer/import_append.h"
+#include "transfer/import_list.h"
+#include "transfer/import_plan.h"
+#include "transfer/import_text.h"
+#include "transfer/uri_refusal.h"
 #include "ui/import_window.h"
 #include "ui/modal.h"
 

@@ -10,8 +10,12 @@
 #include "fuzz/fuzz_support.h"
 #include "store/load.h"
 #include "store/name_text.h"
-#include "store/otpauth.h"
-#include "store/otpauth_read.h"
+#include "transfer/account.h"
+#include "transfer/import_append.h"
+#include "transfer/import_list.h"
+#include "transfer/otpauth_read.h"
+#include "transfer/otpauth_write.h"
+#include "transfer/uri_refusal.h"
 #include "vault/master_key.h"
 
 namespace fuzz {

@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "store/entry.h"
+#include "store/entry_options.h"
 #include "store/load.h"
 #include "otp/base32.h"
 #include "vault/master_key.h"

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "fuzz/import_check.h"
+#include "transfer/account.h"
+#include "transfer/import_list.h"
+#include "transfer/migration.h"
 
 namespace {
 ImportList direct;

@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "otp/hash.h"
 #include "store/entry.h"
+#include "store/entry_options.h"
 #include "store/load.h"
 
 namespace {

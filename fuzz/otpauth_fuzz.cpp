@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "fuzz/import_check.h"
+#include "transfer/import_list.h"
+#include "transfer/import_text.h"
 
 namespace {
 ImportList list;  // global, as the window keeps it

@@ -23,6 +23,7 @@
 #include "otp/base32.h"
 #include "store/entry.h"
 #include "store/kdf_header.h"
+#include "store/entry_options.h"
 #include "store/load.h"
 #include "store/rewrite.h"
 #include "vault/master_key.h"

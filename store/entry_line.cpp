@@ -5,7 +5,7 @@
 
 #include "otp/base32.h"
 #include "otp/wipe.h"
-#include "store/load.h"
+#include "store/entry_options.h"
 #include "vault/master_key.h"
 
 namespace {

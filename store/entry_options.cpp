@@ -1,9 +1,10 @@
 // The options field of an entry line: "algorithm,digits,interval", each piece optional.
+#include "store/entry_options.h"
+
 #include <cstring>
 
 #include "otp/hash.h"
 #include "store/decimal.h"
-#include "store/load.h"
 #include "store/text_line.h"
 
 namespace {

@@ -14,7 +14,3 @@ void loadEntries();
 
 // Empties entryTable (its secrets wiped) and skippedLines, and puts status in statusText.
 void forgetEntries(const char *status);
-
-// Sets algorithm, digits and interval from an options text (changed in place; nullptr for
-// none). True when valid; otherwise reason, when given, says which piece is wrong.
-bool parseEntryOptions(char *options, Entry *entry, SkipReason *reason = nullptr);

@@ -6,6 +6,7 @@
 
 #include "otp/wipe.h"
 #include "vault/master_key.h"
+#include "vault/salt_nonce.h"
 #include "vault/password_key.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Putting a secret on the clipboard through a giveable shared block, for a while.
 #include <cstring>
 
-#include "ui/code_window.h"
+#include "ui/clipboard.h"
 
 ULONG clipboardClearSeconds = 30;
 

@@ -1,9 +1,12 @@
 // The code window: one entry's current code, its countdown, and OK to copy the code.
 #include "ui/code_window.h"
 
+#include "ui/clipboard.h"
+
 #include <cstdio>
 #include <cstring>
 
+#include "ui/clipboard.h"
 #include "ui/clock.h"
 #include "ui/dialog.h"
 #include "ui/modal.h"

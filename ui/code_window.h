@@ -22,10 +22,4 @@ extern bool clockWarningShown;
 
 void openCodeWindow(HWND window, const Entry &entry);
 void closeCodeWindow(HWND window, bool copy);
-// Seconds before a copied code or URI is taken off the clipboard, unless something else was
-// copied meanwhile; 0 leaves it there until the program ends. One setting for every copy.
-extern ULONG clipboardClearSeconds;
-// Puts a secret (a code, a URI) on the clipboard, marked so that clipboard managers keep no
-// copy, for clipboardClearSeconds. FALSE when it could not be put there.
-BOOL copyToClipboard(HAB anchor, const char *text);
 MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

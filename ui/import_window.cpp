@@ -1,5 +1,7 @@
 // The import window: a row for each account found, OK to add those marked "add", Cancel to
 // add none. Nothing is written here; the command does that once OK was chosen.
+#include "transfer/import_list.h"
+#include "transfer/import_plan.h"
 #include "ui/import_window.h"
 
 #include <cstdio>

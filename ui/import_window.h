@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "pm/pm.h"
-#include "store/otpauth.h"
+#include "transfer/import_list.h"
 
 constexpr ULONG importListId = 10;
 

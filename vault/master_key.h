@@ -22,11 +22,6 @@ constexpr int sealedTextLength(int length) { return base32TextSize(12 + length);
 static_assert(sealedTextLength(64) + 1 == sealedTextSize);
 extern const char saltLabel[];
 
-// n (<= 32) bytes that differ from call to call: SHA-256 of the label, the time, the
-// milliseconds since start, the raised nonceCounter and bytes of the system's random source.
-// false, with out untouched, when the random source gave no bytes.
-bool makeSaltOrNonce(const char *label, uint8_t *out, int n);
-
 // Writes "$" and the base32 of nonce and ciphertext of a 1- to 64-byte secret under masterKey.
 // false, with an empty text, for any other length or when no nonce could be made.
 bool sealSecret(const uint8_t *secret, int length, const char *label, char *text);

@@ -1,6 +1,12 @@
 #pragma once
-// The message that makeSaltOrNonce hashes, built in the open so its layout can be checked.
+// Salts and nonces, and the message that makeSaltOrNonce hashes, built in the open so that its
+// layout can be checked.
 #include <cstdint>
+
+// n (<= 32) bytes that differ from call to call: SHA-256 of the label, the time, the
+// milliseconds since start, the raised nonceCounter and bytes of the system's random source.
+// false, with out untouched, when the random source gave no bytes.
+bool makeSaltOrNonce(const char *label, uint8_t *out, int n);
 
 constexpr int nonceLabelLimit = 60;  // label bytes taken at most
 constexpr int nonceRandomSize = 32;  // random bytes appended when the system gives them

@@ -6,6 +6,7 @@
 #include "otp/wipe.h"
 #include "vault/chacha20.h"
 #include "vault/master_key.h"
+#include "vault/salt_nonce.h"
 
 namespace {
 constexpr int nonceSize = 12;

@@ -15,8 +15,11 @@
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/hotp.h"
-#include "store/otpauth.h"
-#include "store/otpauth_read.h"
+#include "transfer/account.h"
+#include "transfer/import_append.h"
+#include "transfer/import_list.h"
+#include "transfer/import_plan.h"
+#include "transfer/import_text.h"
 #include "vault/system_random.h"
 
 using enum RewriteResult;

@@ -1,5 +1,6 @@
 // Loading the entry file: kinds of lines, names, secrets, options, status texts, the table
 // limit, line numbers and hashes; and the key-derivation header reader.
+#include "store/entry_options.h"
 #include "store/load.h"
 #include "store/skipped_lines.h"
 

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "otp/hash.h"
-#include "store/otpauth.h"
-#include "store/otpauth_read.h"
+#include "transfer/account.h"
+#include "transfer/base64.h"
+#include "transfer/import_list.h"
+#include "transfer/import_text.h"
+#include "transfer/migration.h"
 
 using enum UriRefusal;
 

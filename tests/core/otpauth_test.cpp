@@ -8,8 +8,10 @@
 
 #include "otp/base32.h"
 #include "otp/hash.h"
-#include "store/otpauth.h"
-#include "store/otpauth_read.h"
+#include "transfer/account.h"
+#include "transfer/otpauth_read.h"
+#include "transfer/otpauth_write.h"
+#include "transfer/uri_refusal.h"
 
 using enum UriRefusal;
 

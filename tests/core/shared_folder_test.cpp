@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "core/store_test_support.h"
-#include "store/export_file.h"
 #include "store/rewrite.h"
+#include "transfer/export_file.h"
 
 using enum RewriteResult;
 using storetest::StoreTest;

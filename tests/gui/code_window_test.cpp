@@ -9,6 +9,7 @@
 
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
+#include "ui/clipboard.h"
 #include "ui/code_window.h"
 
 using namespace gui;

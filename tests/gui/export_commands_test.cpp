@@ -13,7 +13,7 @@
 #include "gui/support/main_window_fixture.h"
 #include "gui/support/password_support.h"
 #include "qr/qr_code.h"
-#include "store/otpauth.h"
+#include "ui/clipboard.h"
 #include "ui/code_window.h"
 #include "ui/qr_window.h"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when an include runs up the layers, or when Qt is included outside pm/:
-#   app -> commands -> ui -> pm,   commands -> store -> vault -> otp,   commands -> qr,
-#   cli -> store (the terminal program, on the core alone)
+#   app -> commands -> ui -> pm,   commands and ui -> transfer -> store -> vault -> otp,
+#   commands -> qr,   cli -> transfer (the terminal program, on the core alone)
+# The build refuses an upward include as well (each folder compiles against a view of its own
+# folder and those below); this check names the line.
 # A folder may include from itself and from the folders it may call; Qt belongs to pm/ alone.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -10,12 +12,13 @@ declare -A allowed=(
   [otp]="otp"
   [vault]="vault otp"
   [store]="store vault otp"
+  [transfer]="transfer store vault otp"
   [pm]="pm"
   [qr]="qr"
-  [ui]="ui pm store vault otp"
-  [commands]="commands ui pm qr store vault otp"
-  [app]="app commands ui pm qr store vault otp"
-  [cli]="cli store vault otp"
+  [ui]="ui pm transfer store vault otp"
+  [commands]="commands ui pm qr transfer store vault otp"
+  [app]="app commands ui pm qr transfer store vault otp"
+  [cli]="cli transfer store vault otp"
 )
 
 failed=0

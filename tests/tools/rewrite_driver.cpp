@@ -27,6 +27,7 @@
 #include "store/rewrite.h"
 #include "tools/file_meaning.h"
 #include "vault/master_key.h"
+#include "vault/salt_nonce.h"
 
 using enum RewriteResult;
 

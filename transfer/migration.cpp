@@ -2,12 +2,15 @@
 // accounts (field 1, repeated), each with secret (1), name (2), issuer (3), algorithm (4),
 // digits (5), type (6) and counter (7). Version, batch size, index and id (2 to 5) say nothing
 // an import needs.
+#include "transfer/migration.h"
+
 #include <cstring>
 
 #include "otp/hash.h"
 #include "otp/wipe.h"
-#include "store/otpauth_read.h"
-#include "store/uri_text.h"
+#include "transfer/base64.h"
+#include "transfer/otpauth_read.h"
+#include "transfer/uri_text.h"
 
 using enum UriRefusal;
 

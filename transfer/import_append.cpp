@@ -1,4 +1,6 @@
 // Writing the accounts an import adds: one entry line each, all in one rewrite.
+#include "transfer/import_append.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +9,6 @@
 #include "otp/wipe.h"
 #include "store/entry_line.h"
 #include "store/name_text.h"
-#include "store/otpauth.h"
 #include "vault/master_key.h"
 
 using enum RewriteResult;

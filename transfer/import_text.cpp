@@ -1,22 +1,15 @@
 // A pasted text of links, one a line, read into the list of an import.
+#include "transfer/import_text.h"
+
 #include <cstring>
 
-#include "store/otpauth_read.h"
-#include "store/uri_text.h"
+#include "transfer/migration.h"
+#include "transfer/otpauth_read.h"
+#include "transfer/uri_text.h"
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 }  // namespace
-
-ImportItem *addImportItem(ImportList *list) {
-  if (list->count >= maxImportCount) {
-    list->more++;
-    return nullptr;
-  }
-  ImportItem *item = &list->items[list->count++];
-  *item = ImportItem{};
-  return item;
-}
 
 void readImportText(const char *text, size_t length, ImportList *list) {
   list->count = 0;

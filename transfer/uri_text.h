@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/otpauth.h"
+#include "transfer/account.h"
 
 // A stretch of a link's text read byte by byte: "%XX" escapes decoded when percent is set,
 // "+" read as a blank when plusIsBlank is set (a query value, not the label). The escapes must

@@ -1,9 +1,10 @@
 // Percent escapes, case-blind comparisons and the imported account's name.
-#include "store/uri_text.h"
+#include "transfer/uri_text.h"
 
 #include <cstring>
 
 #include "store/name_text.h"
+#include "transfer/account.h"
 
 namespace {
 int hexValue(char c) {

@@ -1,5 +1,5 @@
 // The export file: every entry's URI, in a new private file renamed into place.
-#include "store/export_file.h"
+#include "transfer/export_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "otp/wipe.h"
 #include "store/data_file.h"
 #include "store/entry.h"
-#include "store/otpauth.h"
+#include "transfer/otpauth_write.h"
 
 using enum ExportResult;
 

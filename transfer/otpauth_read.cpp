@@ -4,8 +4,9 @@
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
-#include "store/otpauth_read.h"
-#include "store/uri_text.h"
+#include "transfer/account.h"
+#include "transfer/otpauth_read.h"
+#include "transfer/uri_text.h"
 
 using enum UriRefusal;
 
@@ -181,14 +182,6 @@ void splitLabel(const char *label, const char *end, TextCursor *issuer, TextCurs
   }
 }
 }  // namespace
-
-void forgetSecret(ImportedAccount *account) {
-  wipeBytes(account->secret, sizeof account->secret);
-  account->secretLength = 0;
-  account->algorithm = 0;
-  account->digits = 0;
-  account->interval = 0;
-}
 
 UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account) {
   const char *end = text + length;

@@ -1,6 +1,6 @@
 // Standard base64 (RFC 4648 section 4), as a migration link carries its message.
 #include "otp/wipe.h"
-#include "store/otpauth_read.h"
+#include "transfer/base64.h"
 
 namespace {
 int base64Value(char c) {

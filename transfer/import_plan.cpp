@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "store/otpauth.h"
+#include "transfer/import_plan.h"
+#include "transfer/uri_refusal.h"
 
 using enum ImportAction;
 

@@ -1,5 +1,5 @@
 // The user's reason for each UriRefusal, shown after "refused: ".
-#include "store/otpauth.h"
+#include "transfer/uri_refusal.h"
 
 using enum UriRefusal;
 

@@ -1,10 +1,11 @@
 // The otpauth:// link of an entry, read back by readOtpauthUri to the same account.
+#include <cstdio>
 #include <cstring>
 
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
-#include "store/otpauth.h"
+#include "transfer/otpauth_write.h"
 
 namespace {
 struct UriText {

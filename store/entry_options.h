@@ -1,0 +1,8 @@
+#pragma once
+// The options field of an entry line: "algorithm,digits,step".
+#include "store/entry.h"
+#include "store/skipped_lines.h"
+
+// Sets algorithm, digits and interval from an options text (changed in place; nullptr for
+// none). True when valid; otherwise reason, when given, says which piece is wrong.
+bool parseEntryOptions(char *options, Entry *entry, SkipReason *reason = nullptr);
