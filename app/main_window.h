@@ -1,5 +1,6 @@
 #pragma once
-// The main window: the list of entry names, the menu bar, the keys and the commands.
+// The main window: the list of entry names (main_list.cpp), the menu bar (main_menu.cpp), the
+// keys and the commands (main_window.cpp), the About box (about.cpp) and the start-up probe.
 #include "commands/outcome.h"
 #include "pm/pm.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// SHA-1, SHA-256 and SHA-512 (FIPS 180-4) of short messages, keyed by HashAlgorithm.
+// SHA-1, SHA-256 and SHA-512 (FIPS 180-4) of short messages, keyed by HashAlgorithm: hash.cpp,
+// with one source per function (sha1.cpp, sha256*.cpp, sha512.cpp).
 #include <cstddef>
 #include <cstdint>
 

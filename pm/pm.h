@@ -1,6 +1,7 @@
 #pragma once
 // The window operations and constants that the program's windows use, under the platform's
-// names. Implemented on Qt 6 Widgets; nothing here exposes a Qt type.
+// names. Implemented on Qt 6 Widgets, one source per group of operations (frame.cpp,
+// queue.cpp, clipboard.cpp...); nothing here exposes a Qt type.
 #include <cstdint>
 
 // ---- Types -----------------------------------------------------------------------------

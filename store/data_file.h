@@ -1,5 +1,6 @@
 #pragma once
-// Where the entry file and its temporary copy live.
+// Where the entry file and its temporary copy live (data_file.cpp), and the file its links
+// lead to (link_target.cpp).
 
 constexpr int dataFilePathSize = 260;        // at most 259 characters
 constexpr int tempFilePathSize = 264;        // the longest path and ".$$$"

@@ -1,5 +1,6 @@
 #pragma once
 // Changing the entry file through a temporary copy, carrying over every line not changed.
+// Made in rewrite_line.cpp, rewrite_sealed.cpp, finish_rewrite.cpp and rewrite_text.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #pragma once
-// The code window: the current code of one entry, its countdown, and copying it.
+// The code window: the current code of one entry, its countdown, and copying it; what it shows
+// at a time is made in code_view.cpp.
 #include <cstdint>
 #include "pm/pm.h"
 #include "store/entry.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The entry editor: five fields for one account, checked when the user confirms.
+// The entry editor: five fields for one account (entry_editor.cpp), checked when the user
+// confirms (entry_validation.cpp).
 #include "pm/pm.h"
 #include "store/text_line.h"  // isNameChar
 

@@ -1,5 +1,6 @@
 #pragma once
-// Running a secondary window modally over the main window, and the error message box.
+// Running a secondary window modally over the main window (modal.cpp), and the error message
+// box (message_box.cpp).
 #include "pm/pm.h"
 
 extern bool modalDone;  // set by a modal window's procedure to close it

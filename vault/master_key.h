@@ -1,5 +1,5 @@
 #pragma once
-// The master key state and the sealing of secrets under it.
+// The master key state (key_state.cpp) and the sealing of secrets under it (seal.cpp).
 #include <cstdint>
 
 #include "otp/base32.h"
