@@ -32,6 +32,7 @@ enum CommandId : USHORT {
 
 constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
 
+constexpr char mainWindowClass[] = "TOTP.Client";
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 void refillList(HWND window, int index);
 int selectedIndex();

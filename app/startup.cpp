@@ -26,21 +26,36 @@ void takeDataFilePath(int argc, char **argv) {
             dataFilePathSize - 1);
 }
 
+namespace {
+struct WindowClass {
+  PCSZ name;
+  PFNWP procedure;
+  ULONG style;
+};
+
+// The modal windows keep their controls out of their own paint.
+constexpr ULONG modalStyle = CS_SIZEREDRAW | CS_CLIPCHILDREN;
+const WindowClass windowClasses[] = {
+    {mainWindowClass, clientWindowProc, CS_SIZEREDRAW},
+    {codeWindowClass, codeWindowProc, modalStyle},
+    {entryEditorClass, entryEditorProc, modalStyle},
+    {passwordWindowClass, passwordWindowProc, modalStyle},
+    {skippedWindowClass, skippedWindowProc, modalStyle},
+    {importWindowClass, importWindowProc, modalStyle},
+    {qrWindowClass, qrWindowProc, modalStyle},
+};
+}  // namespace
+
 void registerWindowClasses(HAB anchor) {
-  WinRegisterClass(anchor, "TOTP.Client", clientWindowProc, CS_SIZEREDRAW, 0);
-  WinRegisterClass(anchor, "TOTP.Code", codeWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  WinRegisterClass(anchor, "TOTP.Edit", entryEditorProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  WinRegisterClass(anchor, "TOTP.Password", passwordWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  WinRegisterClass(anchor, "TOTP.Skipped", skippedWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  WinRegisterClass(anchor, "TOTP.Import", importWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-  WinRegisterClass(anchor, "TOTP.QR", qrWindowProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
+  for (const WindowClass &c : windowClasses)
+    WinRegisterClass(anchor, c.name, c.procedure, c.style, 0);
 }
 
 // No menu, icon or accelerator flags: the menu is built at run time and the client takes the keys.
 HWND createMainWindow(HWND *client) {
   ULONG flags =
       FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_TASKLIST;
-  return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TOTP.Client", "TOTP", 0, NULLHANDLE, 0,
+  return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, mainWindowClass, "TOTP", 0, NULLHANDLE, 0,
                             client);
 }
 

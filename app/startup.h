@@ -7,7 +7,7 @@
 // then never opened or written.
 void takeDataFilePath(int argc, char **argv);
 
-// The main window, the code window, the entry editor and the password window.
+// The main window's class and those of the modal windows, each named beside its procedure.
 void registerWindowClasses(HAB anchor);
 
 // The main frame, created hidden and titled "TOTP", with its client; 0 when it failed.

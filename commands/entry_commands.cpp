@@ -28,7 +28,6 @@ namespace {
 constexpr int lineSize = 2 * keptPartSize + 40;
 static_assert(keptPartSize >= sealedTextSize);  // a new sealed field is "$" and 122 characters
 constexpr int questionSize = 96;
-constexpr LONG editorWidth = 420, editorHeight = 240;
 
 void formForNewEntry() {
   entryForm = EntryForm{};
@@ -145,9 +144,7 @@ CommandOutcome editUnderKeyInForce(HWND owner, int index, const ImportedAccount 
     lineNumber = entryTable.entries[index].lineNumber;
     lineHash = entryTable.entries[index].lineHash;
   }
-  entryForm.accepted = false;
-  runModalWindow(owner, "TOTP.Edit", isNew ? "New entry" : "Edit entry", editorWidth, editorHeight);
-  if (!entryForm.accepted) {
+  if (!runEntryEditor(owner, isNew)) {
     // Nothing is written, but the form may still hold the secret the editor showed.
     wipeFormSecret();
     return nothingChanged;

@@ -1,8 +1,6 @@
 // The code window: one entry's current code, its countdown, and OK to copy the code.
 #include "ui/code_window.h"
 
-#include "ui/clipboard.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -29,7 +27,7 @@ void openCodeWindow(HWND window, const Entry &entry) {
   codeNameShown[0] = '\0';
   clockWarningShown = false;
   // Wider while the clock is unsynchronised, so that its warning fits on its line.
-  runModalWindow(window, "TOTP.Code", "TOTP", clockSynchronised() ? 280 : 360, 160);
+  runModalWindow(window, codeWindowClass, "TOTP", clockSynchronised() ? 280 : 360, 160);
 }
 
 void closeCodeWindow(HWND window, bool copy) {
@@ -39,10 +37,7 @@ void closeCodeWindow(HWND window, bool copy) {
 }
 
 static MRESULT createCodeWindow(HWND window) {
-  WinCreateWindow(window, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT, 0, 0, 0, 0,
-                  window, HWND_TOP, DID_OK, nullptr, nullptr);
-  WinCreateWindow(window, WC_BUTTON, "Cancel", WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, window,
-                  HWND_TOP, DID_CANCEL, nullptr, nullptr);
+  createButtons(window, true);
   WinStartTimer(WinQueryAnchorBlock(window), window, codeTimerId, codeTimerPeriod);
   return 0;
 }
@@ -54,11 +49,6 @@ static MRESULT destroyCodeWindow(HWND window) {
 
 static MRESULT placeButtons(HWND window, LONG width) {
   placeOkCancel(window, width);
-  return 0;
-}
-
-static MRESULT focusOk(HWND window, MPARAM mp2) {
-  if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, DID_OK));
   return 0;
 }
 
@@ -80,15 +70,9 @@ static MRESULT paintCodeWindow(HWND window) {
   computeCodeView(currentEntry, now, &view);
   memcpy(codeText, view.codeText, sizeof codeText);
 
-  // Rows from 10 pixels below the top, each one line step high. A name wider than its row
-  // loses its end rather than both sides; the tool tip then shows all of it.
+  // Rows from 10 pixels below the top, each one line step high.
   RECTL row{8, client.yTop - 10 - lineStep, client.xRight - 8, client.yTop - 10};
-  if (pmElideText(window, currentEntry.name, row.xRight - row.xLeft, codeNameShown,
-                  sizeof codeNameShown) < 0)
-    snprintf(codeNameShown, sizeof codeNameShown, "%s", currentEntry.name);
-  const bool elided = strcmp(codeNameShown, currentEntry.name) != 0;
-  pmSetToolTip(window, elided ? currentEntry.name : "");
-  WinDrawText(ps, -1, codeNameShown, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  drawCutName(window, ps, currentEntry.name, row, codeNameShown, sizeof codeNameShown);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
   WinDrawText(ps, -1, view.codeRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
@@ -117,30 +101,20 @@ static MRESULT codeTimer(HWND window) {
 }
 
 static void copyAndClose(HWND window, USHORT) { closeCodeWindow(window, true); }
-static void closeWithoutCopy(HWND window, USHORT) { closeCodeWindow(window, false); }
 
-static const WindowKey codeKeys[] = {
-    {VK_NEWLINE, copyAndClose},
-    {VK_ENTER, copyAndClose},  // the keypad Enter
-    {VK_ESC, closeWithoutCopy},
-};
-
-static MRESULT codeKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  if (runKeyTable(window, mp1, mp2, codeKeys)) return MRFROMLONG(TRUE);
-  return WinDefWindowProc(window, message, mp1, mp2);
-}
+// Enter and the keypad's Enter copy; Esc, like closing the window, closes it without copying.
+static const WindowKey codeKeys[] = {{VK_NEWLINE, copyAndClose}, {VK_ENTER, copyAndClose}};
 
 MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
     case WM_CREATE: return createCodeWindow(window);
     case WM_DESTROY: return destroyCodeWindow(window);
     case WM_SIZE: return placeButtons(window, SHORT1FROMMP(mp2));
-    case WM_SETFOCUS: return focusOk(window, mp2);
+    case WM_SETFOCUS: return passFocusOn(window, mp2, DID_OK);
     case WM_COMMAND: return codeCommand(window, SHORT1FROMMP(mp1));
-    case WM_CLOSE: closeCodeWindow(window, false); return 0;  // never the default: it would quit
     case WM_PAINT: return paintCodeWindow(window);
     case WM_TIMER: return codeTimer(window);
-    case WM_CHAR: return codeKey(window, message, mp1, mp2);
+    case WM_CHAR: return modalKey(window, mp1, mp2, codeKeys);
   }
-  return WinDefWindowProc(window, message, mp1, mp2);
+  return modalDefaultProc(window, message, mp1, mp2);
 }

@@ -21,6 +21,9 @@ extern char codeText[16];
 extern char codeNameShown[64];
 extern bool clockWarningShown;
 
+// Runs the window for the entry over the main window (window: its client) until it closes.
 void openCodeWindow(HWND window, const Entry &entry);
 void closeCodeWindow(HWND window, bool copy);
+
+constexpr char codeWindowClass[] = "TOTP.Code";
 MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -29,6 +29,11 @@ constexpr ULONG intervalFieldId = 105;
 constexpr int editorControlCount = 7;
 extern const ULONG editorControlIds[editorControlCount];
 
+// The editor over the main window (owner: its client), titled "New entry" or "Edit entry" and
+// filled from entryForm; true when the fields were accepted into it.
+bool runEntryEditor(HWND owner, bool newEntry);
+
+constexpr char entryEditorClass[] = "TOTP.Edit";
 MRESULT entryEditorProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT nameFieldProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 

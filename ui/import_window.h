@@ -4,12 +4,15 @@
 
 #include "pm/pm.h"
 #include "transfer/import_list.h"
+#include "ui/list_window.h"
 
-constexpr ULONG importListId = 10;
+constexpr ULONG importListId = listBoxId;
 
 // "name: add", "name: refused: <reason>"...; an account without a name is called by its place.
 void importRow(const ImportItem &item, int index, char *row, size_t size);
 
 // Runs the window over the main window (window: its client). True when the user chose OK.
 bool runImportWindow(HWND window, const ImportList &list);
+
+constexpr char importWindowClass[] = "TOTP.Import";
 MRESULT importWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

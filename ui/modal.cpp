@@ -1,7 +1,28 @@
 // Running a secondary window modally over the main window, on the one message queue.
 #include "ui/modal.h"
 
+#include "ui/dialog.h"
+
 bool modalDone;
+
+namespace {
+void endModal(HWND, USHORT) { modalDone = true; }
+
+// The keys of every modal window, after those of its own table.
+const WindowKey modalKeys[] = {{VK_ESC, endModal}};
+}  // namespace
+
+MRESULT modalDefaultProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  switch (message) {
+    case WM_CLOSE:  // never the default's: it would post WM_QUIT and end the program
+      endModal(window, 0);
+      return 0;
+    case WM_CHAR:
+      if (runKeyTable(window, mp1, mp2, modalKeys)) return MRFROMLONG(TRUE);
+      break;
+  }
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
 
 // C++ division truncates toward zero: a difference of -101 gives -50, not -51.
 LONG centredPosition(LONG ownerPosition, LONG ownerSize, LONG size) {

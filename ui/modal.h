@@ -1,6 +1,6 @@
 #pragma once
-// Running a secondary window modally over the main window (modal.cpp), and the error message
-// box (message_box.cpp).
+// Running a secondary window modally over the main window, with what every such window does by
+// default (modal.cpp), and the error message box (message_box.cpp).
 #include "pm/pm.h"
 
 extern bool modalDone;  // set by a modal window's procedure to close it
@@ -8,6 +8,10 @@ extern bool modalDone;  // set by a modal window's procedure to close it
 // Creates a frame of the class over the main window (window: the main client), disables the
 // main frame and serves the queue until modalDone; then enables, destroys and reactivates.
 void runModalWindow(HWND window, PCSZ className, PCSZ title, LONG width, LONG height);
+
+// What a modal window's procedure leaves to the default: WM_CLOSE and Esc end the window
+// without its outcome; anything else goes to WinDefWindowProc.
+MRESULT modalDefaultProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
 // Centred placement, truncating toward zero.
 LONG centredPosition(LONG ownerPosition, LONG ownerSize, LONG size);

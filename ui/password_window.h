@@ -19,6 +19,5 @@ bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr, PCSZ note =
 // field at fault; otherwise the window ends accepted.
 void validatePasswordInput(HWND client);
 
-// Tab and Backtab: the fields, OK and Cancel in turn, wrapping around.
-void cyclePasswordFocus(HWND client, bool backwards);
+constexpr char passwordWindowClass[] = "TOTP.Password";
 MRESULT passwordWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

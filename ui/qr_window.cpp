@@ -3,8 +3,6 @@
 #include "ui/qr_window.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "ui/dialog.h"
 #include "ui/modal.h"
@@ -21,28 +19,19 @@ constexpr LONG textRows = 2;  // the name and the warning
 
 void closeQr(HWND, USHORT) { modalDone = true; }
 
+// Esc closes it too, as it closes every modal window.
 const WindowKey qrKeys[] = {
     {VK_NEWLINE, closeQr},
     {VK_ENTER, closeQr},
-    {VK_ESC, closeQr},
 };
 
 MRESULT createQr(HWND window) {
-  WinCreateWindow(window, WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT, 0, 0, 0, 0,
-                  window, HWND_TOP, DID_OK, nullptr, nullptr);
+  createButtons(window, false);
   return 0;
 }
 
-MRESULT placeOk(HWND window, LONG width) {
-  const HWND ok = WinWindowFromID(window, DID_OK);
-  if (ok != NULLHANDLE)
-    WinSetWindowPos(ok, HWND_TOP, (width - buttonWidth) / 2, buttonBottom, buttonWidth,
-                    buttonHeight, SWP_MOVE | SWP_SIZE);
-  return 0;
-}
-
-MRESULT focusOk(HWND window, MPARAM mp2) {
-  if (SHORT1FROMMP(mp2)) WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, DID_OK));
+MRESULT placeQrButton(HWND window, LONG width) {
+  placeOk(window, width);
   return 0;
 }
 
@@ -88,40 +77,30 @@ MRESULT paintQr(HWND window) {
     drawModules(ps, left + quietModules * module, top - quietModules * module, module);
 
   RECTL row{8, textTop - lineStep, width - 8, textTop};
-  if (pmElideText(window, qrPicture.name, row.xRight - row.xLeft, qrNameShown, sizeof qrNameShown) <
-      0)
-    snprintf(qrNameShown, sizeof qrNameShown, "%s", qrPicture.name);
-  pmSetToolTip(window, strcmp(qrNameShown, qrPicture.name) != 0 ? qrPicture.name : "");
-  WinDrawText(ps, -1, qrNameShown, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  drawCutName(window, ps, qrPicture.name, row, qrNameShown, sizeof qrNameShown);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
   WinDrawText(ps, -1, qrSecretNote, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
   WinEndPaint(ps);
   return 0;
 }
-
-MRESULT qrKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  if (runKeyTable(window, mp1, mp2, qrKeys)) return MRFROMLONG(TRUE);
-  return WinDefWindowProc(window, message, mp1, mp2);
-}
 }  // namespace
 
 void openQrWindow(HWND window, const QrPicture &picture) {
   qrPicture = picture;
   qrNameShown[0] = '\0';
-  runModalWindow(window, "TOTP.QR", "QR code", windowWidth, windowHeight);
+  runModalWindow(window, qrWindowClass, "QR code", windowWidth, windowHeight);
   qrPicture = QrPicture{};
 }
 
 MRESULT qrWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
     case WM_CREATE: return createQr(window);
-    case WM_SIZE: return placeOk(window, SHORT1FROMMP(mp2));
-    case WM_SETFOCUS: return focusOk(window, mp2);
-    case WM_COMMAND: modalDone = true; return 0;  // OK, the only button
-    case WM_CLOSE: modalDone = true; return 0;    // never the default: it would quit
+    case WM_SIZE: return placeQrButton(window, SHORT1FROMMP(mp2));
+    case WM_SETFOCUS: return passFocusOn(window, mp2, DID_OK);
+    case WM_COMMAND: closeQr(window, 0); return 0;  // OK, the only button
     case WM_PAINT: return paintQr(window);
-    case WM_CHAR: return qrKey(window, message, mp1, mp2);
+    case WM_CHAR: return modalKey(window, mp1, mp2, qrKeys);
   }
-  return WinDefWindowProc(window, message, mp1, mp2);
+  return modalDefaultProc(window, message, mp1, mp2);
 }

@@ -17,4 +17,6 @@ extern char qrNameShown[64];  // the name as the last paint drew it, cut to the 
 
 // Runs the window over the main window (window: its client) until OK, Enter or Esc.
 void openQrWindow(HWND window, const QrPicture &picture);
+
+constexpr char qrWindowClass[] = "TOTP.QR";
 MRESULT qrWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -76,7 +76,7 @@ class EditorTest : public MainWindowTest {
     snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "6");
     snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "30");
     whileWindowOpen(newTitle, steps,
-                    [] { runModalWindow(client, "TOTP.Edit", newTitle, 420, 240); });
+                    [] { runEntryEditor(client, true); });
   }
 
   // The editor has closed; whether it accepted the form.
