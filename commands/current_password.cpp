@@ -10,6 +10,7 @@
 #include "otp/wipe.h"
 #include "ui/modal.h"
 #include "ui/password_window.h"
+#include "ui/wait_pointer.h"
 #include "vault/master_key.h"
 #include "vault/password_key.h"
 
@@ -21,11 +22,8 @@ constexpr char differsText[] =
 // Whether a password derives the key in force, with the wait pointer shown as for every
 // derivation; keyState is left alone.
 bool givesKeyInForce(const char *password) {
-  HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
-  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  const bool same = passwordGivesKeyInForce(password, strnlen(password, sizeof passwordText - 1));
-  WinSetPointer(HWND_DESKTOP, previous);
-  return same;
+  const WaitPointer wait;
+  return passwordGivesKeyInForce(password, strnlen(password, sizeof passwordText - 1));
 }
 }  // namespace
 

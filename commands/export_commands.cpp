@@ -11,6 +11,7 @@
 #include "transfer/export_file.h"
 #include "transfer/otpauth_write.h"
 #include "ui/clipboard.h"
+#include "ui/file_dialog.h"
 #include "ui/modal.h"
 #include "ui/qr_window.h"
 
@@ -59,6 +60,15 @@ void copyUriOfEntry(HWND owner, int index) {
   wipeBytes(uri, sizeof uri);
 }
 
+// The file the accounts go to: never the entry file.
+const FileQuestion exportFile = {
+    .save = true,
+    .title = "Export accounts",
+    .types = "Text files (*.txt)",
+    .proposed = "kavrin-export.txt",
+    .refuse = refuseEntryFile,
+};
+
 void exportAllEntries(HWND owner) {
   const HWND frame = WinQueryWindow(owner, QW_PARENT);
   if (entryTable.count == 0) {
@@ -69,18 +79,12 @@ void exportAllEntries(HWND owner) {
                     MB_YESNO | MB_WARNING | MB_DEFBUTTON2 | MB_MOVEABLE) != MBID_YES)
     return;
   if (!confirmCurrentPassword(owner)) return;
-  FILEDLG dialog{};
-  dialog.cbSize = sizeof dialog;
-  dialog.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
-  dialog.pszTitle = "Export accounts";
-  dialog.pszIType = "Text files (*.txt)";
-  snprintf(dialog.szFullFile, sizeof dialog.szFullFile, "%s", "kavrin-export.txt");
-  dialog.pfnRefuse = refuseEntryFile;
-  if (WinFileDlg(HWND_DESKTOP, frame, &dialog) == NULLHANDLE || dialog.lReturn != DID_OK) return;
-  const ExportResult result = exportEntryUris(dialog.szFullFile);
+  char path[CCHMAXPATH];
+  if (!askForFile(owner, exportFile, path)) return;
+  const ExportResult result = exportEntryUris(path);
   if (result != ExportResult::ok) {
     char text[CCHMAXPATH + 96];
-    exportResultText(result, dialog.szFullFile, text, sizeof text);
+    exportResultText(result, path, text, sizeof text);
     showError(owner, text);
   }
 }

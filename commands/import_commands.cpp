@@ -16,6 +16,7 @@
 #include "transfer/import_plan.h"
 #include "transfer/import_text.h"
 #include "transfer/uri_refusal.h"
+#include "ui/file_dialog.h"
 #include "ui/import_window.h"
 #include "ui/modal.h"
 
@@ -26,6 +27,13 @@ constexpr int maxScreens = 8;
 ImportList importList;
 QrText qrTexts[maxQrTexts];
 char importBuffer[maxQrTexts * (qrTextSize + 1)];  // the codes' texts, one a line
+
+const FileQuestion pictureFile = {
+    .save = false,
+    .title = "Import a QR code",
+    .types = "Pictures (*.png *.jpg *.jpeg)",
+    .proposed = nullptr,
+};
 
 constexpr char noImageFoundText[] = "No QR code was found in the picture.";
 // Follows the picture's name: the limits differ by format, the way out does not.
@@ -152,21 +160,15 @@ CommandOutcome importClipboardImage(HWND owner) {
 }
 
 CommandOutcome importImageFile(HWND owner) {
-  FILEDLG dialog{};
-  dialog.cbSize = sizeof dialog;
-  dialog.fl = FDS_OPEN_DIALOG | FDS_CENTER;
-  dialog.pszTitle = "Import a QR code";
-  dialog.pszIType = "Pictures (*.png *.jpg *.jpeg)";
-  if (WinFileDlg(HWND_DESKTOP, WinQueryWindow(owner, QW_PARENT), &dialog) == NULLHANDLE ||
-      dialog.lReturn != DID_OK)
-    return nothingChanged;
+  char path[CCHMAXPATH];
+  if (!askForFile(owner, pictureFile, path)) return nothingChanged;
   PMGREYIMAGE picture{};
-  if (!pmLoadImageFile(dialog.szFullFile, &picture)) {
+  if (!pmLoadImageFile(path, &picture)) {
     char text[CCHMAXPATH + sizeof tooBigText + 16];
     if (pmLastImageTooBig())
-      snprintf(text, sizeof text, "%s is %s", dialog.szFullFile, tooBigText);
+      snprintf(text, sizeof text, "%s is %s", path, tooBigText);
     else
-      snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", dialog.szFullFile);
+      snprintf(text, sizeof text, "Cannot read %s as a PNG or JPEG picture.", path);
     showError(owner, text);
     return nothingChanged;
   }

@@ -10,20 +10,22 @@
 #include "commands/save_error.h"
 #include "store/password_reseal.h"
 #include "ui/password_window.h"
+#include "ui/wait_pointer.h"
 #include "commands/current_password.h"
 
 namespace {
+// The derivation holds the one thread for a noticeable time: the wait pointer shows.
+RewriteResult sealUnderTypedPassword() {
+  const WaitPointer wait;
+  return sealUnderNewPassword(passwordText, strnlen(passwordText, sizeof passwordText - 1));
+}
+
 CommandOutcome changeUnderKeyInForce(HWND mainClient, int selection) {
   // A key from a mistyped password would seal every secret anew from wrong bytes, for good.
   if (!confirmCurrentPassword(mainClient)) return nothingChanged;
   if (!runPasswordWindow(mainClient, true)) return nothingChanged;  // cancelled
 
-  // The derivation holds the one thread for a noticeable time: the wait pointer shows.
-  HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
-  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  RewriteResult result =
-      sealUnderNewPassword(passwordText, strnlen(passwordText, sizeof passwordText - 1));
-  WinSetPointer(HWND_DESKTOP, previous);
+  const RewriteResult result = sealUnderTypedPassword();
   wipeBytes(passwordText, sizeof passwordText);
   showSaveError(mainClient, result);
   if (result == RewriteResult::ok && backupFilePath[0] != '\0') {

@@ -7,15 +7,14 @@
 #include "otp/wipe.h"
 #include "store/load.h"
 #include "ui/password_window.h"
+#include "ui/wait_pointer.h"
 #include "vault/master_key.h"
 #include "vault/password_key.h"
 
 void deriveMasterKey(const char *password) {
-  HPOINTER previous = WinQueryPointer(HWND_DESKTOP);
-  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+  const WaitPointer wait;
   // The typed bytes as they are, without the terminating zero; the field holds at most 63.
   deriveMasterKeyFrom(password, strnlen(password, sizeof passwordText - 1));
-  WinSetPointer(HWND_DESKTOP, previous);
 }
 
 // The file holds no check value of the key, so any password is taken: a wrong one gives wrong
