@@ -9,22 +9,21 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 kavrin="$(realpath -m "${1:-$root/build/app/kavrin}")"
 
 fail() { echo "e2e: FAIL ($*)"; exit 1; }
+source "$root/tools/x_session.sh"
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
+if ! in_x_session; then
   [ -x "$kavrin" ] || fail "no program at $kavrin"
   for tool in xvfb-run xdotool xclip oathtool; do
     command -v "$tool" >/dev/null || fail "$tool is missing; run tools/deps.sh"
   done
   # No window manager: the program's own activation has to bring the keys to it.
-  E2E_INSIDE_X=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$kavrin"
+  rerun_in_x_session 1024x768 "$kavrin"
   status=$?
   [ $status -eq 0 ] || [ $status -eq 1 ] || echo "e2e: FAIL (the X session ended with status $status)"
   exit $status
 fi
 
-unset QT_QPA_PLATFORM
 secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ  # RFC 6238's SHA-1 key
-source "$root/tools/x_session.sh"
 # The program's own messages, shown only when the check fails.
 show_log() { [ -s "$work/stderr.log" ] && sed 's/^/  kavrin: /' "$work/stderr.log"; return 0; }
 printf 'end-to-end:%s\r\n' "$secret" > "$work/totp.txt"

@@ -8,8 +8,9 @@
 #   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/tools/x_session.sh"
 
-if [ -z "${SHOTS_INSIDE_X:-}" ]; then
+if ! in_x_session; then
   bash "$root/tools/deps.sh"
   # ImageMagick takes the pictures; only this script needs it.
   if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
@@ -23,12 +24,11 @@ if [ -z "${SHOTS_INSIDE_X:-}" ]; then
     cmake --build "$root/build" -j "$(nproc)" --target kavrin
     kavrin="$root/build/app/kavrin"
   fi
-  SHOTS_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 800x600x24" bash "$0" "$(realpath "$kavrin")"
+  rerun_in_x_session 800x600 "$(realpath "$kavrin")"
+  exit $?
 fi
 
 kavrin="$1"
-unset QT_QPA_PLATFORM
-source "$root/tools/x_session.sh"
 cp "$root/docs/sample/totp.txt" "$work/totp.txt"
 
 

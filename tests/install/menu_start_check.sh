@@ -8,11 +8,11 @@
 set -uo pipefail
 desktop="$(realpath -m "$1")"
 bin_dir="${2:+$(realpath -m "$2")}"
-if [ -z "${INSIDE_XVFB:-}" ]; then
-  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$desktop" ${bin_dir:+"$bin_dir"}
-fi
-unset QT_QPA_PLATFORM
 source "$(dirname "$0")/../../tools/x_session.sh"
+if ! in_x_session; then
+  rerun_in_x_session 1024x768 "$desktop" ${bin_dir:+"$bin_dir"}
+  exit $?
+fi
 home="$work"
 fail() { echo "FAIL: $*"; [ -s "$home/.stderr.log" ] && sed 's/^/  kavrin: /' "$home/.stderr.log"; exit 1; }
 

@@ -6,11 +6,11 @@
 set -uo pipefail
 program="$(realpath -m "$1")"
 desktop="$(realpath -m "$2")"
-if [ -z "${INSIDE_XVFB:-}" ]; then
-  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" "$desktop"
-fi
-unset QT_QPA_PLATFORM
 source "$(dirname "$0")/../../tools/x_session.sh"
+if ! in_x_session; then
+  rerun_in_x_session 1024x768 "$program" "$desktop"
+  exit $?
+fi
 fail() { echo "FAIL: $*"; [ -s "$work/stderr.log" ] && sed 's/^/  kavrin: /' "$work/stderr.log"; exit 1; }
 
 printf 'identity:GEZDGNBVGY3TQOJQ\n' >"$work/totp.txt"
