@@ -25,19 +25,6 @@ constexpr char algorithmInvalid[] = "The algorithm must be SHA1, SHA256 or SHA51
 constexpr char digitsInvalid[] = "The number of digits must be 6, 7 or 8.";
 constexpr char intervalInvalid[] = "The interval must be 1 to 86400 seconds.";
 
-ULONG focusedId(HWND editor) {
-  HWND focus = WinQueryFocus(HWND_DESKTOP);
-  for (ULONG id : editorControlIds)
-    if (WinWindowFromID(editor, id) == focus) return id;
-  return 0;
-}
-
-// Tab from the name field until the control with that id has the focus.
-void tabTo(HWND editor, ULONG id) {
-  for (int i = 0; i < editorControlCount && focusedId(editor) != id; i++) press(Qt::Key_Tab);
-  ASSERT_EQ(id, focusedId(editor));
-}
-
 // Empties the focused field and enters text: pasted into the name field, which would drop
 // some typed characters, typed into the others.
 void enter(ULONG id, const char *text) {
@@ -56,11 +43,11 @@ struct FieldTexts {
 
 void fill(HWND editor, const FieldTexts &fields) {
   for (int i = 0; i < 5; i++) {
-    tabTo(editor, fieldIds[i]);
+    tabTo(fieldIds[i], editor);
     enter(fieldIds[i], fields.text[i]);
     ASSERT_EQ(fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));
   }
-  tabTo(editor, nameFieldId);
+  tabTo(nameFieldId, editor);
 }
 
 const FieldTexts validFields = {{"work", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30"}};
@@ -75,8 +62,7 @@ class EditorTest : public MainWindowTest {
     snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "SHA1");
     snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "6");
     snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "30");
-    whileWindowOpen(newTitle, steps,
-                    [] { runEntryEditor(client, true); });
+    whileWindowOpen(newTitle, steps, [] { runEntryEditor(client, true); });
   }
 
   // The editor has closed; whether it accepted the form.
@@ -98,12 +84,6 @@ TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
         RECTL client{};
         WinQueryWindowRect(editor, &client);
         const LONG w = client.xRight, h = client.yTop;
-        // Qt counts from the top: a control at (x, y) from the bottom has its top at h - y -
-        // height.
-        auto expectAt = [h](HWND control, LONG x, LONG y, LONG width, LONG height) {
-          EXPECT_EQ(QRect(int(x), int(h - y - height), int(width), int(height)),
-                    pmWidgetOf(control)->geometry());
-        };
         for (int i = 0; i < 5; i++) {
           HWND field = WinWindowFromID(editor, fieldIds[i]);
           SCOPED_TRACE(fieldIds[i]);
@@ -176,7 +156,7 @@ TEST_F(EditorTest, FieldsTakeNoMoreThanTheirLimitTypedOrPasted) {
   runEditor([&limits](HWND editor) {
     for (const auto &field : limits) {
       SCOPED_TRACE(field.id);
-      tabTo(editor, field.id);
+      tabTo(field.id, editor);
       QString longText(field.limit + 5, QChar('7'));
       press(Qt::Key_A, Qt::ControlModifier);
       type(longText);
@@ -225,7 +205,7 @@ TEST_F(EditorTest, EnterAndEscapeFromEveryControl) {
       SCOPED_TRACE(testing::Message() << "key " << key.key << " on control " << id);
       runEditor([&key, id](HWND editor) {
         fill(editor, validFields);
-        tabTo(editor, id);
+        tabTo(id, editor);
         press(key.key, key.modifiers);
       });
       EXPECT_EQ(key.acceptsOutsideCancel && id != DID_CANCEL, closedAccepted());
@@ -292,7 +272,7 @@ TEST_F(EditorTest, NameFieldDropsTypedNonNameCharactersButNotPastedOnes) {
     // Validation looks at the pasted name again.
     BoxSeen box;
     answerBoxes(QMessageBox::Ok, &box);
-    tabTo(editor, secretFieldId);
+    tabTo(secretFieldId, editor);
     type("JBSWY3DPEHPK3PXP");
     press(Qt::Key_Return);
     EXPECT_EQ(1, box.count);

@@ -46,13 +46,6 @@ std::vector<std::string> codesIn(QWidget *window) {
 
 class ExportTest : public MainWindowTest {
  public:
-  void unlocked(const std::string &content, const char *key) {
-    write(content);
-    ASSERT_TRUE(readKdfHeader());
-    deriveMasterKey(key);
-    load(content, 1);
-  }
-
   // File and the item with that mnemonic.
   static void pick(Qt::Key item) {
     ASSERT_NE(nullptr, openMenu(Qt::Key_F));
@@ -103,7 +96,7 @@ TEST_F(ExportTest, ShowingOrCopyingUnderAPasswordAsksForItFirst) {
       referenceSeal(referenceKey(password, unbase32("GEZDGNBVGY3TQOJQGEZDGNBVGY").data(), 1000),
                     unbase32("JBSWY3DPEHPK3PXP")) +
       "\r\n";
-  unlocked(sealed, password);
+  unlocked(sealed, password, 1);
   ASSERT_EQ(1, entryTable.count);
   QApplication::clipboard()->setText("before");
   runWhile({{whenUp(currentTitle), [] { enterPassword("wrong"); }},

@@ -134,14 +134,6 @@ class ImportTest : public MainWindowTest {
     EXPECT_TRUE(waitFor([&] { return boxes.count == 1; }));
     return boxes.text;
   }
-
-  // Loaded with a header and the key of the password, as start-up leaves it.
-  void unlocked(const std::string &file, const char *password) {
-    write(file);
-    ASSERT_TRUE(readKdfHeader());
-    deriveMasterKey(password);
-    load(file);
-  }
 };
 
 }  // namespace

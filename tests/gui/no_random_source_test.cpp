@@ -33,14 +33,11 @@ class NoRandomSourceTest : public MainWindowTest {
   }
 
   // A file under a master password, unlocked as start-up leaves it.
-  std::string unlocked() {
+  std::string unlockedFile() {
     const std::string file =
         "# list\r\n#KDF 1000 " + base32(Bytes(salt, salt + 16)) +
         "\r\nsealed:" + referenceSeal(referenceKey(password, salt, 1000), hello) + ";SHA1,7,30\r\n";
-    write(file);
-    EXPECT_EQ(1, readKdfHeader());
-    deriveMasterKey(password);
-    load(file);
+    unlocked(file, password);
     return file;
   }
 
@@ -73,7 +70,7 @@ TEST_F(NoRandomSourceTest, PasswordChangeSaysWhyAndChangesNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     keyState = {};
-    const std::string file = c.protectedBefore ? unlocked() : c.file;
+    const std::string file = c.protectedBefore ? unlockedFile() : c.file;
     if (!c.protectedBefore) load(file);
     const KeySnapshot before = keySnapshot();
     randomSource = noRandomBytes;
@@ -114,7 +111,7 @@ TEST_F(NoRandomSourceTest, SealedSaveSaysWhyAndWritesNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     keyState = {};
-    const std::string file = unlocked();
+    const std::string file = unlockedFile();
     const KeySnapshot before = keySnapshot();
     randomSource = noRandomBytes;
     const std::string said = runAnswering({{whenUp(c.title),

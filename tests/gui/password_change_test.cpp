@@ -88,14 +88,6 @@ Bytes expectRewritten(const std::string &file, const std::vector<Line> &expected
   return salt;
 }
 
-QWidget *mainWindow() { return pmWidgetOf(pmFrameOf(listWindow)); }
-
-bool mainWindowReady() {
-  QWidget *focus = QApplication::focusWidget();
-  return mainWindow() != nullptr && focus != nullptr && mainWindow()->isAncestorOf(focus) &&
-         openMessageBox() == nullptr;
-}
-
 class PasswordChangeTest : public MainWindowTest {
  protected:
   // The command with steps inside the loops it runs; returns once it has ended.
@@ -112,14 +104,6 @@ class PasswordChangeTest : public MainWindowTest {
       steps.push_back({[] { return openMessageBox() != nullptr; },
                        [] { openMessageBox()->button(QMessageBox::Ok)->click(); }});
     runCommand(std::move(steps));
-  }
-
-  // As start-up leaves it once the password was entered: header read, key derived, loaded.
-  void unlocked(const std::string &file, const char *password, int index = 0) {
-    write(file);
-    ASSERT_EQ(1, readKdfHeader());
-    deriveMasterKey(password);
-    load(file, index);
   }
 };
 

@@ -54,11 +54,6 @@ TEST_F(PasswordWindowTest, EachModeOpensTitledSizedAndLaidOut) {
       RECTL rect{};
       WinQueryWindowRect(window, &rect);
       const LONG cx = rect.xRight, cy = rect.yTop;
-      // Qt counts from the top: a control at y from the bottom has its top at cy - y - height.
-      auto expectAt = [cy](HWND hwnd, LONG x, LONG y, LONG width, LONG height) {
-        EXPECT_EQ(QRect(int(x), int(cy - y - height), int(width), int(height)),
-                  pmWidgetOf(hwnd)->geometry());
-      };
       for (int k = 0; k < 2; k++) {
         const ULONG id = passwordFieldId + ULONG(k);
         SCOPED_TRACE(id);

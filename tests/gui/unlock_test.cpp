@@ -48,21 +48,6 @@ std::string plainFile() {
   return file;
 }
 
-// The main window once loaded: titled "KAVRIN", with the load's status after it if any.
-QWidget *mainWindow() {
-  for (QWidget *widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->windowTitle().startsWith("KAVRIN") &&
-        !qobject_cast<QMessageBox *>(widget) && !qobject_cast<QMenu *>(widget))
-      return widget;
-  return nullptr;
-}
-
-bool mainWindowReady() {
-  QWidget *window = mainWindow();
-  QWidget *focus = QApplication::focusWidget();
-  return window != nullptr && focus != nullptr && window->isAncestorOf(focus);
-}
-
 void quit() { WinPostMsg(pmHandleOf(QApplication::focusWidget()), WM_QUIT, MPVOID, MPVOID); }
 
 class UnlockTest : public EntryFileTest {

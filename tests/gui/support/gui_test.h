@@ -141,6 +141,15 @@ inline std::string textOf(HWND window) {
   return text;
 }
 
+// Checks where a control sits: at (x, y) from its client's lower left, as the program places
+// it. Qt counts from the top, so the control's top is at the client's height - y - height.
+inline void expectAt(HWND control, LONG x, LONG y, LONG width, LONG height) {
+  RECTL client{};
+  WinQueryWindowRect(WinQueryWindow(control, QW_PARENT), &client);
+  EXPECT_EQ(QRect(int(x), int(client.yTop - y - height), int(width), int(height)),
+            pmWidgetOf(control)->geometry());
+}
+
 // The window that holds the keyboard focus, or 0.
 inline HWND focusWindow() { return WinQueryFocus(HWND_DESKTOP); }
 

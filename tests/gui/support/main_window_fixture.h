@@ -10,12 +10,15 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "commands/unlock.h"
 #include "core/store_test_support.h"
 #include "gui/support/gui_test.h"
 #include "store/data_file.h"
 #include "store/entry.h"
+#include "store/kdf_header.h"
 #include "store/load.h"
 #include "ui/clock.h"
+#include "ui/entry_editor.h"
 #include "ui/modal.h"
 #include "vault/master_key.h"
 
@@ -47,6 +50,31 @@ inline std::vector<std::string> listItems() { return itemsOf(listWindow); }
 inline HWND modalClient() { return WinQueryWindow(WinQueryFocus(HWND_DESKTOP), QW_PARENT); }
 
 inline HWND control(ULONG id) { return WinWindowFromID(modalClient(), id); }
+
+// The id of the control that has the focus; 0 when none has it, or when a window is given
+// and the control is not one of its own.
+inline ULONG focusedId(HWND window = NULLHANDLE) {
+  const HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (focus == NULLHANDLE) return 0;
+  if (window != NULLHANDLE && WinQueryWindow(focus, QW_PARENT) != window) return 0;
+  return WinQueryWindowUShort(focus, QWS_ID);
+}
+
+// Tab until the control with that id (of that window, when given) has the focus: at most once
+// round the window with the most controls, the entry editor.
+inline void tabTo(ULONG id, HWND window = NULLHANDLE) {
+  for (int i = 0; i < editorControlCount && focusedId(window) != id; i++) press(Qt::Key_Tab);
+  ASSERT_EQ(id, focusedId(window));
+}
+
+// The main window once a file is loaded (the load titles it "KAVRIN", with its status after
+// that if any), with the focus in it and no message box over it.
+inline bool mainWindowReady() {
+  QWidget *window = pmWidgetOf(pmFrameOf(listWindow));
+  QWidget *focus = QApplication::focusWidget();
+  return window != nullptr && window->isVisible() && window->windowTitle().startsWith("KAVRIN") &&
+         focus != nullptr && window->isAncestorOf(focus) && openMessageBox() == nullptr;
+}
 
 // Turns a scenario stuck in a modal window into a failure instead of a hang: after that time
 // it fails, saying where the focus is, closes any message box and the windows with those
@@ -146,6 +174,15 @@ class MainWindowTest : public EntryFileTest {
     write(content);
     loadEntries();
     refillList(client, index);
+  }
+
+  // A file under a master password as start-up leaves it once the password was given: its
+  // header read, the key derived, the file loaded and listed with the item at index selected.
+  void unlocked(const std::string &file, const char *password, int index = 0) {
+    write(file);
+    ASSERT_TRUE(readKdfHeader());
+    deriveMasterKey(password);
+    load(file, index);
   }
 
   // As each test starts: the main window active and the focus in its list.

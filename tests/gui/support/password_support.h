@@ -34,14 +34,6 @@ constexpr char differentMessage[] = "The two entries are different.";
 
 // ---- The password window -----------------------------------------------------------------
 
-inline ULONG focusedId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
-
-// Tab until the control with that id has the focus (at most once round).
-inline void tabTo(ULONG id) {
-  for (int i = 0; i < 4 && focusedId() != id; i++) press(Qt::Key_Tab);
-  ASSERT_EQ(id, focusedId());
-}
-
 // Every way a user has of cancelling the window with that title.
 struct CancelWay {
   const char *way;
