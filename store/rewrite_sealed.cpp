@@ -69,14 +69,15 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   if (entry != nullptr) {
     int32_t count = 0;
     int length = 0;
-    int read = 0;
-    while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
+    LineRead read = LineRead::end;
+    while (rc == ok &&
+           (read = readTextLine(entry, line, rewriteLineSize, &length)) != LineRead::end) {
       count++;
       scanKdfHeaderLine(line, size_t(length), &headers);
       const Entry *next = k < entryTable.count ? &entryTable.entries[k] : nullptr;
       const EntryLine whole = splitEntryLine(line, SIZE_MAX);
       int n = 0;
-      if (read == 2) {
+      if (read == LineRead::cut) {
         rc = lineTooLong;
       } else if (strncmp(line, "#KDF ", 5) == 0) {
         // Every earlier header goes: the new one is the first line.
