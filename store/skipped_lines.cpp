@@ -3,7 +3,13 @@
 
 #include <cstdio>
 
+#include "store/entry_line.h"
+
 SkippedLines skippedLines;
+
+static_assert(maxSecretLength == 64 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
+                  maxInterval == 86400 && maxEntries == 100 && loaderLineLimit == 511,
+              "the texts name the limits");
 
 const char *skipReasonText(SkipReason reason) {
   switch (reason) {

@@ -3,6 +3,10 @@
 
 using enum UriRefusal;
 
+static_assert(maxSecretLength == 64 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
+                  maxInterval == 86400,
+              "the texts name the limits");
+
 const char *uriRefusalText(UriRefusal why) {
   switch (why) {
     case none: return "";
