@@ -24,7 +24,8 @@ static_assert(sealedBufferSize >= sealedTextSize);
 // plain secret: its secret, 1 to 64 bytes; 0 otherwise. Such a secret must not stay in the
 // clear once the file has a master password. A line longer than what the loader reads is left
 // as it is, like every line it would refuse: sealing could push its options out of that view.
-int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t secret[64]) {
+int readPlainLineAfterTable(const char *line, const EntryLine &parts,
+                            uint8_t secret[maxSecretLength]) {
   if (parts.kind != entryLineEntry || parts.textEnd > loaderLineLimit ||
       line[parts.fieldStart] == '$')
     return 0;
@@ -61,7 +62,7 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   if (rc != ok) return rc;
   char *line = rewriteAllBuffer;
   char sealed[sealedBufferSize];
-  uint8_t opened[64];
+  uint8_t opened[maxSecretLength];
   base32Encode(keyState.kdfSalt, int(sizeof keyState.kdfSalt), sealed);
   fprintf(temp, "#KDF %lu %s\r\n", static_cast<unsigned long>(keyState.kdfIterations), sealed);
   int k = 0;  // the next table entry to find
