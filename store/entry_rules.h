@@ -49,13 +49,13 @@ bool isNameChar(int c);
 // Which typed field is wrong, and why.
 enum class EntryFault : int {
   none = 0,
-  nameMissing,       // nothing but blanks
-  nameCharacter,     // a character isNameChar refuses
-  nameTooLong,       // more than maxNameLength characters
-  secretNotBase32,   // not base32 of 1 to maxSecretLength bytes
-  algorithmUnknown,  // not one of the three names
-  digitsOutOfRange,  // not a whole number from minDigits to maxDigits
-  intervalOutOfRange,
+  nameMissing,         // nothing but blanks
+  nameCharacter,       // a character isNameChar refuses
+  nameTooLong,         // more than maxNameLength characters
+  secretNotBase32,     // not base32 of 1 to maxSecretLength bytes
+  algorithmUnknown,    // not one of the three names
+  digitsOutOfRange,    // not a whole number from minDigits to maxDigits
+  intervalOutOfRange,  // not a whole number from minInterval to maxInterval
 };
 constexpr int entryFaultCount = int(EntryFault::intervalOutOfRange) + 1;
 

@@ -29,6 +29,8 @@ const FaultText faultTexts[] = {
     {EntryFault::digitsOutOfRange, digitsFieldId, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, intervalFieldId, "The interval must be 1 to 86400 seconds."},
 };
+static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount) - 1,
+              "a text for every fault");
 static_assert(maxNameLength == 47 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
                   maxInterval == 86400,
               "the texts name the limits");
