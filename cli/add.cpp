@@ -1,7 +1,6 @@
 // add: accounts from otpauth links, with the import's reader and plan, or one typed entry whose
 // secret comes from standard input, never from the command line, where every user of the
 // machine could read it in the process list.
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +8,9 @@
 #include <cstring>
 
 #include "cli/cli.h"
-#include "otp/base32.h"
-#include "otp/hash.h"
 #include "otp/wipe.h"
-#include "store/decimal.h"
 #include "store/entry_line.h"
+#include "store/entry_rules.h"
 #include "store/load.h"
 #include "transfer/account.h"
 #include "transfer/import_append.h"
@@ -88,52 +85,22 @@ int addLinks(const Request &request) {
   return reportImport();
 }
 
-int readAlgorithm(const char *text, int32_t *algorithm) {
-  static const struct {
-    const char *text;
-    int algorithm;
-  } names[] = {{"SHA1", SHA1}, {"SHA256", SHA256}, {"SHA512", SHA512}};
-  for (const auto &name : names)
-    if (strcasecmp(text, name.text) == 0) {
-      *algorithm = name.algorithm;
-      return exitOk;
-    }
-  complain("The algorithm must be SHA1, SHA256 or SHA512.");
-  return exitUsage;
-}
-
-int readOption(const char *text, long long low, long long high, const char *message,
-               int32_t *value) {
-  long long number = 0;
-  if (readWholeDecimal(text, low, high, &number) != 0) {
-    complain("%s", message);
-    return exitUsage;
-  }
-  *value = int32_t(number);
-  return exitOk;
-}
-
-// Name and options from the command line, checked as the entry editor checks its fields.
+// Name and options from the command line, checked by the rules the entry editor checks its
+// fields by; an option not given keeps its default, one given empty is refused.
 int readAccountOptions(const Request &request, ImportedAccount *account) {
   snprintf(account->name, sizeof account->name, "%s", "");
   const char *name = request.values[valueName];
-  if (strlen(name) >= sizeof account->name) {
-    complain("A name may hold at most %d characters.", maxNameLength);
-    return exitUsage;
-  }
+  if (strlen(name) >= sizeof account->name) return reportFault(EntryFault::nameTooLong);
   snprintf(account->name, sizeof account->name, "%s", name);
-  account->algorithm = SHA1;
-  account->digits = 6;
-  account->interval = 30;
   int status = checkNewName(account->name);
-  if (status == exitOk && request.values[valueAlgorithm] != nullptr)
-    status = readAlgorithm(request.values[valueAlgorithm], &account->algorithm);
-  if (status == exitOk && request.values[valueDigits] != nullptr)
-    status = readOption(request.values[valueDigits], 6, 8,
-                        "The number of digits must be 6, 7 or 8.", &account->digits);
-  if (status == exitOk && request.values[valuePeriod] != nullptr)
-    status = readOption(request.values[valuePeriod], 1, 86400,
-                        "The interval must be 1 to 86400 seconds.", &account->interval);
+  EntryOptions options{};
+  if (status == exitOk)
+    status =
+        reportFault(checkEntryOptions(request.values[valueAlgorithm], request.values[valueDigits],
+                                      request.values[valueInterval], &options));
+  account->algorithm = options.algorithm;
+  account->digits = options.digits;
+  account->interval = options.interval;
   return status;
 }
 
@@ -144,11 +111,7 @@ int readSecret(const Request &request, ImportedAccount *account) {
     complain("no secret on standard input");
     status = exitUsage;
   } else {
-    account->secretLength = base32Decode(text, account->secret, sizeof account->secret);
-    if (account->secretLength < 1) {
-      complain("The secret is not valid base32 (letters A-Z and digits 2-7).");
-      status = exitUsage;
-    }
+    status = reportFault(readEntrySecret(text, account->secret, &account->secretLength));
   }
   wipeBytes(text, secretLineSize);
   return status;
@@ -176,7 +139,7 @@ int addTyped(const Request &request) {
 int runAdd(const Request &request) {
   const bool typed = (request.options & optName) != 0;
   if (typed == (request.operandCount == 1) ||
-      (!typed && (request.options & (optAlgorithm | optDigits | optPeriod)) != 0)) {
+      (!typed && (request.options & (optAlgorithm | optDigits | optInterval)) != 0)) {
     complain("usage: kavrin-cli [-f FILE] add URI | add - | add --name NAME [--algorithm A] "
              "[--digits D] [--period P]");
     return exitUsage;

@@ -27,7 +27,7 @@ const OptionName optionNames[] = {
     {"--name", optName, valueName},
     {"--algorithm", optAlgorithm, valueAlgorithm},
     {"--digits", optDigits, valueDigits},
-    {"--period", optPeriod, valuePeriod},
+    {"--period", optInterval, valueInterval},
     {"--yes", optYes, -1},
     {"-o", optOutput, valueOutput},
     {"--output", optOutput, valueOutput},

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "store/entry_line.h"
+#include "store/entry_rules.h"
 #include "store/rewrite.h"
 
 // What a script sees: 0 done, 1 the file could not be read or written, 2 bad usage or no match.
@@ -24,13 +25,13 @@ enum OptionBit : uint32_t {
   optName = 1u << 9,
   optAlgorithm = 1u << 10,
   optDigits = 1u << 11,
-  optPeriod = 1u << 12,
+  optInterval = 1u << 12,  // --period, as links name it
   optYes = 1u << 13,
   optOutput = 1u << 14,
 };
 constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
 enum OptionValue : int {
-  valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valuePeriod,
+  valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valueInterval,
   valueOutput, valueCount
 };
 
@@ -115,11 +116,14 @@ constexpr size_t printableSize = 4 * loaderLineLimit + 1;
 // fit. Returns text.
 const char *printable(const char *name, char text[printableSize]);
 
-// exitOk for ok; otherwise the window program's message and exitFailed.
+// exitOk for ok; otherwise its message (cliRewriteText) and exitFailed.
 int reportRewrite(RewriteResult result);
 
+// exitOk for none; otherwise its message (cliFaultText) and exitUsage.
+int reportFault(EntryFault fault);
+
 // A new or renamed entry's name, its blanks at both ends removed in place; exitUsage after the
-// editor's message when it may not be used.
+// message when it may not be used.
 int checkNewName(char *name);
 
 // One line read with the terminal's echo off when there is one (prompt shown there), else from

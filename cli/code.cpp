@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "cli/cli.h"
-#include "otp/hotp.h"
+#include "otp/totp.h"
 #include "store/decimal.h"
 #include "store/load.h"
 
@@ -13,7 +13,7 @@ namespace {
 // A whole decimal number in range; exitUsage after the message otherwise.
 int readNumber(const char *option, const char *text, long long low, long long high,
                long long *value) {
-  if (text != nullptr && readWholeDecimal(text, low, high, value) == 0) return exitOk;
+  if (text != nullptr && readWholeDecimal(text, low, high, value) == DecimalRead::ok) return exitOk;
   complain("%s wants a whole number from %lld to %lld", option, low, high);
   return exitUsage;
 }
@@ -25,32 +25,34 @@ int runCode(const Request &request) {
   int status = exitOk;
   if (fixedTime) status = readNumber("--at", request.values[valueAt], 0, 4294967295LL, &at);
   if (status == exitOk && (request.options & optWaitIfBelow) != 0)
-    status = readNumber("--wait-if-below", request.values[valueWaitIfBelow], 0, 86400, &below);
+    status =
+        readNumber("--wait-if-below", request.values[valueWaitIfBelow], 0, maxInterval, &below);
   if (status == exitOk) status = openEntries(request, keyForSecrets, true);
   int index = 0;
   if (status == exitOk) status = findEntry(request.operands[0], nameOrPrefix, &index);
   if (status != exitOk) return status;
 
   const Entry &entry = entryTable.entries[index];
-  const uint32_t interval = uint32_t(entry.interval);
+  const auto codeAt = [&entry](uint32_t now) {
+    return totpAt(entry.algorithm, entry.secret, size_t(entry.secretLength), entry.digits,
+                  uint32_t(entry.interval), now);
+  };
   uint32_t now = fixedTime ? uint32_t(at) : uint32_t(time(nullptr));
-  uint32_t remaining = interval - now % interval;
-  if (remaining < below) {
-    // A code about to expire would reach the service too late; the next one lasts a full step.
-    now += remaining;
+  TotpCode code = codeAt(now);
+  if (code.remaining < below) {
+    // A code about to expire would reach the service too late; the next one lasts a whole
+    // interval.
+    now += code.remaining;
     if (!fixedTime) {
-      sleep(remaining);
+      sleep(code.remaining);
       const uint32_t later = uint32_t(time(nullptr));
       if (later > now) now = later;
     }
-    remaining = interval - now % interval;
+    code = codeAt(now);
   }
-  const uint32_t code = hotpValue(entry.algorithm, entry.secret, size_t(entry.secretLength),
-                                  entry.digits, now / interval);
   if ((request.options & optRemaining) != 0)
-    printf("%0*lu %lu\n", int(entry.digits), static_cast<unsigned long>(code),
-           static_cast<unsigned long>(remaining));
+    printf("%s %lu\n", code.text, static_cast<unsigned long>(code.remaining));
   else
-    printf("%0*lu\n", int(entry.digits), static_cast<unsigned long>(code));
+    printf("%s\n", code.text);
   return fflush(stdout) == 0 ? exitOk : exitFailed;
 }

@@ -9,6 +9,7 @@
 #include "cli/cli.h"
 #include "otp/wipe.h"
 #include "store/entry_line.h"
+#include "store/entry_rules.h"
 #include "store/load.h"
 #include "store/sealed_field.h"
 
@@ -59,10 +60,7 @@ int runRemove(const Request &request) {
 // stay exactly as they were, and no password is needed.
 int runRename(const Request &request) {
   char newName[keptPartSize];
-  if (strlen(request.operands[1]) >= sizeof newName) {
-    complain("A name may hold at most %d characters.", maxNameLength);
-    return exitUsage;
-  }
+  if (strlen(request.operands[1]) >= sizeof newName) return reportFault(EntryFault::nameTooLong);
   snprintf(newName, sizeof newName, "%s", request.operands[1]);
   int status = checkNewName(newName);
   if (status == exitOk) status = openEntries(request, keyForLines, true);
@@ -74,10 +72,10 @@ int runRename(const Request &request) {
   KeptParts kept{};
   status = reportRewrite(readKeptParts(entry.lineNumber, entry.lineHash, &kept));
   char line[2 * keptPartSize];
-  if (status == exitOk) {
-    const int length = snprintf(line, sizeof line, "%s:%s", newName, kept.rest);
-    if (length > int(loaderLineLimit)) status = reportRewrite(RewriteResult::lineTooLong);
-  }
+  // The secret field and the options stay as one text, as the file has them.
+  if (status == exitOk &&
+      !formatEntryLine(newName, strlen(newName), kept.rest, nullptr, line, sizeof line))
+    status = reportRewrite(RewriteResult::lineTooLong);
   if (status == exitOk)
     status = reportRewrite(rewriteLine(entry.lineNumber, entry.lineHash, false, line));
   wipeBytes(line, sizeof line);

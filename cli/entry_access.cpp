@@ -7,24 +7,30 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
 #include "otp/wipe.h"
 #include "store/data_file.h"
-#include "store/entry_file.h"
 #include "store/load.h"
-#include "store/text_line.h"
 #include "vault/master_key.h"
 #include "vault/password_key.h"
+
+namespace {
+// A message that names a path, which may be as long as the command line gave it.
+char message[4096 + 128];
+
+int reportLoad(LoadResult result, const char *path, int status) {
+  cliLoadText(result, path, message, sizeof message);
+  complain("%s", message);
+  return status;
+}
+}  // namespace
 
 int chooseDataFile(const Request &request) {
   const char *path = request.values[valueFile];
   if (path == nullptr) path = getenv("KAVRIN_FILE");
   if (path == nullptr || path[0] == '\0') path = "totp.txt";
   // A cut path would name another file, which a change would then create or replace.
-  if (!setDataFilePath(path)) {
-    complain("Cannot open %s: the path is longer than %d characters.", path,
-             dataFilePathSize - 1);
-    return exitUsage;
-  }
+  if (!setDataFilePath(path)) return reportLoad(LoadResult::pathTooLong, path, exitUsage);
   return exitOk;
 }
 
@@ -35,13 +41,6 @@ int unlock(const Request &request) {
   if (status == exitOk) deriveMasterKeyFrom(password, strnlen(password, passwordSize - 1));
   wipeBytes(password, passwordSize);
   return status;
-}
-
-bool fileIsMissing() {
-  FILE *file = nullptr;
-  const EntryFileOpen opened = openEntryFile(dataFilePath, &file);
-  if (file != nullptr) fclose(file);
-  return opened == entryFileMissing;
 }
 }  // namespace
 
@@ -57,11 +56,10 @@ int openEntries(const Request &request, KeyNeed need, bool mustExist) {
       keyState.encryptionEnabled = true;
     }
   }
-  loadEntries();
-  if (strncmp(statusText, "Cannot open", 11) != 0) return readWholeNames();
-  if (!mustExist && fileIsMissing()) return exitOk;
-  complain("%s", statusText);
-  return exitFailed;
+  const LoadResult loaded = loadEntries();
+  if (loaded == LoadResult::ok || loaded == LoadResult::linesSkipped) return readWholeNames();
+  if (!mustExist && loaded == LoadResult::fileMissing) return exitOk;
+  return reportLoad(loaded, dataFilePath, exitFailed);
 }
 
 void forgetSecrets() {
@@ -113,25 +111,15 @@ int findEntry(const char *name, NameMatch match, int *index) {
 int reportRewrite(RewriteResult result) {
   if (result == RewriteResult::ok) return exitOk;
   char text[400];
-  rewriteResultText(result, text, sizeof text);
+  cliRewriteText(result, text, sizeof text);
   complain("%s", text);
   return exitFailed;
 }
 
-int checkNewName(char *name) {
-  trimBlanks(name);
-  if (name[0] == '\0') {
-    complain("Please enter a name.");
-    return exitUsage;
-  }
-  for (const char *c = name; *c != '\0'; c++)
-    if (!isNameChar(static_cast<unsigned char>(*c))) {
-      complain("A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.).");
-      return exitUsage;
-    }
-  if (strlen(name) > size_t(maxNameLength)) {
-    complain("A name may hold at most %d characters.", maxNameLength);
-    return exitUsage;
-  }
-  return exitOk;
+int reportFault(EntryFault fault) {
+  if (fault == EntryFault::none) return exitOk;
+  complain("%s", cliFaultText(fault));
+  return exitUsage;
 }
+
+int checkNewName(char *name) { return reportFault(checkEntryName(name)); }

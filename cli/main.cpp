@@ -21,7 +21,7 @@ const Command commands[] = {
      "starts with NAME (case apart). --remaining adds the seconds left in the step; --at\n"
      "computes the code for another time; --wait-if-below waits for the next step when fewer\n"
      "than S seconds remain.\n"},
-    {"add", runAdd, optName | optAlgorithm | optDigits | optPeriod, 0, 1, noName,
+    {"add", runAdd, optName | optAlgorithm | optDigits | optInterval, 0, 1, noName,
      "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P]",
      "Adds the accounts of an otpauth:// or otpauth-migration:// URI (\"-\" reads URIs from\n"
      "standard input, one a line, so that no secret shows in the process list), or a new\n"

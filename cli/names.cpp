@@ -26,7 +26,8 @@ int nextCutEntry(int from) {
 RewriteResult findWholeNames(FILE *file) {
   int next = nextCutEntry(0);
   int32_t count = 0;
-  while (next < entryTable.count && readTextLine(file, nameLine, sizeof nameLine) != 0) {
+  while (next < entryTable.count &&
+         readTextLine(file, nameLine, sizeof nameLine) != LineRead::end) {
     const Entry &entry = entryTable.entries[next];
     if (++count < entry.lineNumber) continue;
     const EntryLine parts = splitEntryLine(nameLine, loaderLineLimit);

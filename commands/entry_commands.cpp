@@ -7,6 +7,7 @@
 #include "otp/hash.h"
 #include "otp/wipe.h"
 #include "store/entry.h"
+#include "store/entry_rules.h"
 #include "commands/entry_commands.h"
 #include "commands/file_key.h"
 #include "commands/save_error.h"
@@ -29,11 +30,18 @@ constexpr int lineSize = 2 * keptPartSize + 40;
 static_assert(keptPartSize >= sealedTextSize);  // a new sealed field is "$" and 122 characters
 constexpr int questionSize = 96;
 
+// The option fields show every value, the defaults too.
+void formOptions(const EntryOptions &options) {
+  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
+           algorithmName(options.algorithm));
+  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(options.digits));
+  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
+           static_cast<unsigned long>(options.interval));
+}
+
 void formForNewEntry() {
   entryForm = EntryForm{};
-  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "SHA1");
-  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "6");
-  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "30");
+  formOptions(defaultOptions);
 }
 
 // The editor always shows a secret in canonical base32, also when the file holds it sealed.
@@ -44,14 +52,10 @@ void formForEntry(const Entry &entry) {
   base32Encode(entry.secret, entry.secretLength, entryForm.secretText);
   static_assert(sizeof entryForm.initialSecret == sizeof entryForm.secretText);
   memcpy(entryForm.initialSecret, entryForm.secretText, sizeof entryForm.initialSecret);
-  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
-           algorithmName(entry.algorithm));
-  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(entry.digits));
-  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
-           static_cast<unsigned long>(entry.interval));
+  formOptions({entry.algorithm, entry.digits, entry.interval});
 }
 
-// "%s:%s%s%s" from the accepted form. While a master key is loaded the secret goes into the
+// The entry line of the accepted form. While a master key is loaded the secret goes into the
 // file sealed, never as plain base32. A secret left as shown keeps the sealed field of its
 // line byte for byte: the key in force may come from a mistyped password, and sealing the
 // bytes it opened would lose the real secret. A name left as shown keeps the line's name byte
@@ -69,18 +73,17 @@ RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, const char *
   if (importedName != nullptr && strcmp(entryForm.nameText, entryForm.initialName) == 0) {
     // The field shows what it holds of the name the service gave; left alone, the line keeps
     // that name whole, as an import of several accounts does.
-    uint8_t secret[64];
+    uint8_t secret[maxSecretLength];
     const int secretLength = base32Decode(entryForm.secretText, secret, sizeof secret);
     wipeBytes(secret, sizeof secret);
-    const size_t options = strlen(entryForm.optionsText);
     name = importedName;
-    nameLength = importedNameLength(name, secretLength, options > 0 ? options + 1 : 0);
+    nameLength = importedNameLength(name, secretLength, entryForm.optionsText);
   }
   const char *secretField = entryForm.secretText;
   if (result == ok && keyState.encryptionEnabled) {
     if (!keepSealed) wipeBytes(kept.sealedField, sizeof kept.sealedField);
     if (kept.sealedField[0] == '\0') {  // new, changed, or plain in the file
-      uint8_t secret[64];
+      uint8_t secret[maxSecretLength];
       int length = base32Decode(entryForm.secretText, secret, sizeof secret);
       if (!sealSecret(secret, length, entryForm.nameText, kept.sealedField))
         result = noRandomSource;
@@ -88,13 +91,9 @@ RewriteResult buildEntryLine(int32_t lineNumber, uint32_t lineHash, const char *
     }
     secretField = kept.sealedField;
   }
-  if (result == ok) {
-    const char *separator = entryForm.optionsText[0] != '\0' ? ";" : "";
-    const int length =
-        snprintf(line, lineSize, "%.*s:%s%s%s", int(nameLength), name, secretField, separator,
-                 entryForm.optionsText);
-    if (length > int(loaderLineLimit)) result = lineTooLong;
-  }
+  if (result == ok &&
+      !formatEntryLine(name, nameLength, secretField, entryForm.optionsText, line, lineSize))
+    result = lineTooLong;
   wipeBytes(&kept, sizeof kept);
   return result;
 }
@@ -116,11 +115,7 @@ void formForImport(const ImportedAccount &account) {
   snprintf(entryForm.nameText, sizeof entryForm.nameText, "%.*s", int(shown), account.name);
   snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", entryForm.nameText);
   base32Encode(account.secret, account.secretLength, entryForm.secretText);
-  snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
-           algorithmName(account.algorithm));
-  snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(account.digits));
-  snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
-           static_cast<unsigned long>(account.interval));
+  formOptions({account.algorithm, account.digits, account.interval});
 }
 
 // The editor over the form, then the line written: index -1 appends (imported, when given,

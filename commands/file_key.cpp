@@ -33,7 +33,7 @@ FileKey followFileKey(HWND owner) {
   }
   if (!runPasswordWindow(owner, false, nullptr, passwordChangedNote)) {
     dropKey();
-    forgetEntries(passwordChangedStatus);
+    forgetEntries(LoadResult::passwordNotGiven);
     return FileKey::cancelled;
   }
   keyState.kdfIterations = file.iterations;

@@ -14,8 +14,6 @@ enum class FileKey : int {
 };
 
 constexpr char passwordChangedNote[] = "The file's password was changed by another program.";
-// The title while the list is empty for want of the new password.
-constexpr char passwordChangedStatus[] = "The file's password was changed: press F5 to give it";
 
 // Compares the file's "#KDF" header with the one in force and, when they differ, asks for the
 // password of the new one in the window titled "Master password" with passwordChangedNote.

@@ -23,13 +23,18 @@ void makeTempFilePath(const char *path);
 // path as the user gave it.
 extern char targetFilePath[dataFilePathSize];
 
-// Follows path's symbolic links into target. 0; -1 when the links loop or chain too deep; -2
-// when the target's path does not fit in 259 characters; -3 when a link lies in a sticky
-// folder that everyone may write to and belongs neither to the user nor to the folder's owner
-// (someone else planted it: it is not followed, as the kernel would not follow it).
-int resolveLinks(const char *path, char target[dataFilePathSize]);
-constexpr int untrustedLinkFound = -3;
+enum class LinkResult : int {
+  ok = 0,              // target is the path at the chain's end (path itself when no link)
+  loop = -1,           // the links loop or chain too deep
+  tooLong = -2,        // the target's path does not fit in 259 characters
+  untrustedLink = -3,  // a link in a sticky folder that everyone may write to, belonging neither
+                       // to the user nor to the folder's owner: someone else planted it, and it
+                       // is not followed, as the kernel would not follow it
+};
+
+// Follows path's symbolic links into target.
+LinkResult resolveLinks(const char *path, char target[dataFilePathSize]);
 
 // Sets targetFilePath and, beside it, tempFilePath (never equal to targetFilePath); the
 // result of resolveLinks.
-int resolveTargetFilePath();
+LinkResult resolveTargetFilePath();

@@ -17,10 +17,11 @@ const char *readDecimal(const char *text, long long *value) {
   return text;
 }
 
-int readWholeDecimal(const char *text, long long low, long long high, long long *value) {
+DecimalRead readWholeDecimal(const char *text, long long low, long long high, long long *value) {
   long long v = 0;
   const char *end = readDecimal(text, &v);
-  if (end == nullptr || *end != '\0' || v < low || v > high) return -1;
+  if (end == nullptr || *end != '\0') return DecimalRead::notANumber;
+  if (v < low || v > high) return DecimalRead::outOfRange;
   *value = v;
-  return 0;
+  return DecimalRead::ok;
 }

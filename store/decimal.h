@@ -1,5 +1,5 @@
 #pragma once
-// Decimal numbers in the entry file: digit counts, time steps, iteration counts.
+// Decimal numbers in the entry file: digit counts, intervals, iteration counts.
 
 // Reads an optional '+' or '-' and the decimal digits after it into value. A number too big
 // for any range the store checks reads as a huge value of its sign rather than wrapping, so
@@ -7,5 +7,9 @@
 // no digit follows the sign.
 const char *readDecimal(const char *text, long long *value);
 
-// 0 when the whole text is one such number from low to high (then written to value), else -1.
-int readWholeDecimal(const char *text, long long low, long long high, long long *value);
+enum class DecimalRead : int {
+  ok = 0,      // the whole text is one number from low to high, written to value
+  notANumber,  // no digit after the sign, or something after the digits
+  outOfRange,  // a number, but below low or above high
+};
+DecimalRead readWholeDecimal(const char *text, long long low, long long high, long long *value);

@@ -13,9 +13,9 @@ EntryFileOpen openEntryFile(const char *path, FILE **file, struct stat *status) 
   // The links are followed here, so that a link planted by another user is refused by every
   // reader alike; the file at the chain's end is then opened without following one more.
   char target[dataFilePathSize];
-  const int links = resolveLinks(path, target);
-  if (links == untrustedLinkFound) return entryFileUntrustedLink;
-  if (links != 0) return entryFileUnreadable;
+  const LinkResult links = resolveLinks(path, target);
+  if (links == LinkResult::untrustedLink) return entryFileUntrustedLink;
+  if (links != LinkResult::ok) return entryFileUnreadable;
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   int fd = open(target, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? entryFileMissing : entryFileUnreadable;

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int sealedNonceSize = 12;
-constexpr int sealedBytesMax = sealedNonceSize + 64;
+constexpr int sealedBytesMax = sealedNonceSize + maxSecretLength;
 constexpr size_t fieldBufferSize = loaderLineLimit + 1;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -34,7 +34,7 @@ SkipReason plainSecretFault(const char *field) {
   uint8_t bytes[fieldBufferSize];
   int n = base32Decode(field, bytes, int(sizeof bytes));
   wipeBytes(bytes, sizeof bytes);
-  return n > 64 ? SkipReason::secretTooLong : SkipReason::noWholeByte;
+  return n > maxSecretLength ? SkipReason::secretTooLong : SkipReason::noWholeByte;
 }
 }  // namespace
 
@@ -115,10 +115,11 @@ int withField(char *line, const EntryLine &parts, Read read) {
 }
 }  // namespace
 
-int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32], uint8_t secret[64]) {
+int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32],
+                    uint8_t secret[maxSecretLength]) {
   int n = withField(line, parts,
                     [&](const char *field) { return openSealedSecretWith(key, field, secret); });
-  return n >= 1 && n <= 64 ? n : 0;
+  return n >= 1 && n <= maxSecretLength ? n : 0;
 }
 
 bool holdsSealedSecret(char *line, const EntryLine &parts) {

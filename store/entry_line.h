@@ -41,7 +41,8 @@ int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key
 
 // For an entry line whose secret field is sealed: the secret opened with key into secret, its
 // length 1 to 64; 0 when the field is not sealed in due form. The line is given back unchanged.
-int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32], uint8_t secret[64]);
+int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32],
+                    uint8_t secret[maxSecretLength]);
 
 // The secret field of an entry line holds a sealed secret in due form: "$" and the base32 of a
 // 12-byte nonce and 1 to 64 bytes, whatever its key. The line is given back unchanged.

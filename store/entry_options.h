@@ -1,5 +1,6 @@
 #pragma once
-// The options field of an entry line: "algorithm,digits,step".
+// The options field of an entry line: "algorithm,digits,interval", read by the rules of
+// entry_rules.h.
 #include "store/entry.h"
 #include "store/skipped_lines.h"
 

@@ -61,7 +61,8 @@ int readFileKdfHeader(KdfHeader *header) {
   if (opened != entryFileOpened) return opened;
   char line[headerLineSize];
   bool found = false;
-  while (!found && readTextLine(file, line, sizeof line) != 0) found = parseHeader(line, header);
+  while (!found && readTextLine(file, line, sizeof line) != LineRead::end)
+    found = parseHeader(line, header);
   const bool readError = ferror(file) != 0;
   fclose(file);
   if (readError) *header = KdfHeader{};

@@ -12,20 +12,20 @@ namespace {
 constexpr int maxLinkHops = 40;  // as many as the kernel follows before it reports a loop
 
 // Replaces the link path by its target; a relative target counts from the link's directory.
-// -2 when the result does not fit.
-int followLink(char *path, const char *linkText, size_t linkLength) {
+// False when the result does not fit.
+bool followLink(char *path, const char *linkText, size_t linkLength) {
   char joined[dataFilePathSize];
   size_t directoryLength = 0;
   if (linkText[0] != '/') {
     const char *slash = strrchr(path, '/');
     if (slash != nullptr) directoryLength = size_t(slash - path) + 1;
   }
-  if (directoryLength + linkLength >= sizeof joined) return -2;
+  if (directoryLength + linkLength >= sizeof joined) return false;
   memcpy(joined, path, directoryLength);
   memcpy(joined + directoryLength, linkText, linkLength);
   joined[directoryLength + linkLength] = '\0';
   memcpy(path, joined, directoryLength + linkLength + 1);
-  return 0;
+  return true;
 }
 
 // In a sticky folder that everyone may write to, anyone can plant a link under a name the
@@ -50,7 +50,7 @@ bool trustedLink(const char *path, const struct stat &link) {
 }
 }  // namespace
 
-int resolveLinks(const char *path, char target[dataFilePathSize]) {
+LinkResult resolveLinks(const char *path, char target[dataFilePathSize]) {
   const size_t length = strnlen(path, dataFilePathSize - 1);
   memcpy(target, path, length);
   target[length] = '\0';
@@ -58,21 +58,22 @@ int resolveLinks(const char *path, char target[dataFilePathSize]) {
     struct stat status;
     // Whatever cannot be examined (a dangling link's missing target included) ends the chain;
     // opening that path then tells a missing file from one that cannot be read.
-    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
-    if (hops == maxLinkHops) return -1;
-    if (!trustedLink(target, status)) return -3;
+    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) return LinkResult::ok;
+    if (hops == maxLinkHops) return LinkResult::loop;
+    if (!trustedLink(target, status)) return LinkResult::untrustedLink;
     char linkText[dataFilePathSize];
     ssize_t n = readlink(target, linkText, sizeof linkText);
-    if (n < 0) return 0;
-    if (size_t(n) >= sizeof linkText || followLink(target, linkText, size_t(n)) != 0) return -2;
+    if (n < 0) return LinkResult::ok;
+    if (size_t(n) >= sizeof linkText || !followLink(target, linkText, size_t(n)))
+      return LinkResult::tooLong;
   }
 }
 
-int resolveTargetFilePath() {
-  const int links = resolveLinks(dataFilePath, targetFilePath);
-  if (links != 0) return links;
+LinkResult resolveTargetFilePath() {
+  const LinkResult links = resolveLinks(dataFilePath, targetFilePath);
+  if (links != LinkResult::ok) return links;
   makeTempFilePath(targetFilePath);
   // An entry file named like its own temporary file ("keys.$$$") must not be emptied by it.
   if (strcmp(tempFilePath, targetFilePath) == 0) strcat(tempFilePath, ".$$$");
-  return 0;
+  return LinkResult::ok;
 }

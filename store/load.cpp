@@ -33,32 +33,41 @@ void recordSkipped(int32_t lineNumber, SkipReason reason, const char *line,
   skipped.reason = reason;
   copyName(skipped.name, line, parts.kind == entryLineEntry ? parts.nameEnd : 0);
 }
+
+LoadResult openingResult(EntryFileOpen opened) {
+  switch (opened) {
+    case entryFileOpened: return LoadResult::ok;
+    case entryFileMissing: return LoadResult::fileMissing;
+    case entryFileNotRegular: return LoadResult::notRegularFile;
+    case entryFileUntrustedLink: return LoadResult::untrustedLink;
+    case entryFileUnreadable: break;
+  }
+  return LoadResult::unreadable;
+}
+
+LoadResult finish(LoadResult result, int invalidLines) {
+  loadResultText(result, invalidLines, statusText, sizeof statusText);
+  return result;
+}
 }  // namespace
 
-void loadEntries() {
+LoadResult loadEntries() {
   entryTable.count = 0;
   statusText[0] = '\0';
   skippedLines.count = 0;
   skippedLines.more = 0;
   loadedKdfHeader = KdfHeader{};
+  if (dataFilePathTooLong) return finish(LoadResult::pathTooLong, 0);
   FILE *file = nullptr;
-  const EntryFileOpen opened =
-      dataFilePathTooLong ? entryFileUnreadable : openEntryFile(dataFilePath, &file);
-  if (opened == entryFileUntrustedLink) {
-    snprintf(statusText, sizeof statusText, "Cannot open %.50s: another user's link", dataFilePath);
-    return;
-  }
-  if (opened != entryFileOpened) {
-    snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
-    return;
-  }
+  const LoadResult opened = openingResult(openEntryFile(dataFilePath, &file));
+  if (opened != LoadResult::ok) return finish(opened, 0);
   char line[loadLineSize];
   int32_t lineCount = 0;
   int invalidCount = 0;
   const uint8_t *key = keyState.encryptionEnabled ? keyState.masterKey : nullptr;
-  int read = 0;
+  LineRead read = LineRead::end;
   int length = 0;
-  while ((read = readTextLine(file, line, sizeof line, &length)) != 0) {
+  while ((read = readTextLine(file, line, sizeof line, &length)) != LineRead::end) {
     lineCount++;
     EntryLine parts = splitEntryLine(line, loaderLineLimit);
     if (!loadedKdfHeader.present) parseKdfHeaderLine(line, size_t(length), &loadedKdfHeader);
@@ -73,7 +82,8 @@ void loadEntries() {
     int secretLength = readEntryFields(line, parts, key, entry, &reason);
     if (secretLength == 0) {
       invalidCount++;  // the half-filled record is taken by the next line
-      recordSkipped(lineCount, read == 2 ? SkipReason::lineTooLong : reason, line, parts);
+      recordSkipped(lineCount, read == LineRead::cut ? SkipReason::lineTooLong : reason, line,
+                    parts);
       continue;
     }
     entry->secretLength = secretLength;
@@ -92,15 +102,14 @@ void loadEntries() {
     skippedLines.count = 0;
     skippedLines.more = 0;
     loadedKdfHeader = KdfHeader{};
-    snprintf(statusText, sizeof statusText, "Cannot open %.70s", dataFilePath);
-  } else if (invalidCount > 0) {
-    snprintf(statusText, sizeof statusText, "%d invalid line(s) skipped", invalidCount);
+    return finish(LoadResult::unreadable, 0);
   }
+  return finish(invalidCount > 0 ? LoadResult::linesSkipped : LoadResult::ok, invalidCount);
 }
 
-void forgetEntries(const char *status) {
+void forgetEntries(LoadResult why) {
   wipeBytes(&entryTable, sizeof entryTable);
   skippedLines.count = 0;
   skippedLines.more = 0;
-  snprintf(statusText, sizeof statusText, "%s", status);
+  loadResultText(why, 0, statusText, sizeof statusText);
 }

@@ -224,10 +224,12 @@ RewriteResult openRewriteFiles(FILE **entry, FILE **temp, bool keepCopy) {
   backupTempPath[0] = '\0';
   backupFilePath[0] = '\0';
   if (dataFilePathTooLong) return pathTooLong;
-  int links = resolveTargetFilePath();
-  if (links == untrustedLinkFound) return untrustedLink;
-  if (links == -1) return readFailed;  // a loop of links: nothing to read
-  if (links != 0) return writeFailed;  // no room for the temporary file's path
+  switch (resolveTargetFilePath()) {
+    case LinkResult::ok: break;
+    case LinkResult::untrustedLink: return untrustedLink;
+    case LinkResult::loop: return readFailed;      // nothing to read
+    case LinkResult::tooLong: return writeFailed;  // no room for the temporary file's path
+  }
   FILE *in = nullptr;
   struct stat status;
   // Only a file that is not there counts as missing; one that is there but unreadable must

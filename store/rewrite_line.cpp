@@ -27,11 +27,12 @@ RewriteResult rewriteWith(int32_t lineNumber, uint32_t lineHash, bool deleteLine
   KdfHeaderScan headers{};
   if (entry != nullptr) {  // a missing file reads as one without lines
     int length = 0;
-    int read = 0;
-    while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
+    LineRead read = LineRead::end;
+    while (rc == ok &&
+           (read = readTextLine(entry, line, rewriteLineSize, &length)) != LineRead::end) {
       count++;
       scanKdfHeaderLine(line, size_t(length), &headers);
-      if (read == 2)  // a cut line cannot be written back whole, wherever it stands
+      if (read == LineRead::cut)  // a cut line cannot be written back whole, wherever it stands
         rc = lineTooLong;
       else if (count == lineNumber && lineHashOf(line) != lineHash)
         rc = fileChanged;

@@ -24,7 +24,8 @@ static_assert(sealedBufferSize >= sealedTextSize);
 // plain secret: its secret, 1 to 64 bytes; 0 otherwise. Such a secret must not stay in the
 // clear once the file has a master password. A line longer than what the loader reads is left
 // as it is, like every line it would refuse: sealing could push its options out of that view.
-int readPlainLineAfterTable(const char *line, const EntryLine &parts, uint8_t secret[64]) {
+int readPlainLineAfterTable(const char *line, const EntryLine &parts,
+                            uint8_t secret[maxSecretLength]) {
   if (parts.kind != entryLineEntry || parts.textEnd > loaderLineLimit ||
       line[parts.fieldStart] == '$')
     return 0;
@@ -61,7 +62,7 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   if (rc != ok) return rc;
   char *line = rewriteAllBuffer;
   char sealed[sealedBufferSize];
-  uint8_t opened[64];
+  uint8_t opened[maxSecretLength];
   base32Encode(keyState.kdfSalt, int(sizeof keyState.kdfSalt), sealed);
   fprintf(temp, "#KDF %lu %s\r\n", static_cast<unsigned long>(keyState.kdfIterations), sealed);
   int k = 0;  // the next table entry to find
@@ -69,14 +70,15 @@ RewriteResult rewriteAllSealed(const uint8_t *previousKey) {
   if (entry != nullptr) {
     int32_t count = 0;
     int length = 0;
-    int read = 0;
-    while (rc == ok && (read = readTextLine(entry, line, rewriteLineSize, &length)) != 0) {
+    LineRead read = LineRead::end;
+    while (rc == ok &&
+           (read = readTextLine(entry, line, rewriteLineSize, &length)) != LineRead::end) {
       count++;
       scanKdfHeaderLine(line, size_t(length), &headers);
       const Entry *next = k < entryTable.count ? &entryTable.entries[k] : nullptr;
       const EntryLine whole = splitEntryLine(line, SIZE_MAX);
       int n = 0;
-      if (read == 2) {
+      if (read == LineRead::cut) {
         rc = lineTooLong;
       } else if (strncmp(line, "#KDF ", 5) == 0) {
         // Every earlier header goes: the new one is the first line.

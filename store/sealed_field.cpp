@@ -29,10 +29,10 @@ void copyPart(const char *start, size_t length, char part[keptPartSize]) {
 
 RewriteResult findLine(FILE *file, int32_t lineNumber, uint32_t lineHash, KeptParts *kept) {
   int32_t count = 0;
-  int read = 0;
-  while ((read = readTextLine(file, sealedFieldLine, rewriteLineSize)) != 0) {
+  LineRead read = LineRead::end;
+  while ((read = readTextLine(file, sealedFieldLine, rewriteLineSize)) != LineRead::end) {
     if (++count < lineNumber) continue;
-    if (read == 2) return lineTooLong;
+    if (read == LineRead::cut) return lineTooLong;
     if (lineHashOf(sealedFieldLine) != lineHash) return fileChanged;
     const EntryLine parts = splitEntryLine(sealedFieldLine, loaderLineLimit);
     if (parts.kind != entryLineEntry) return fileChanged;

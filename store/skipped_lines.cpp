@@ -3,7 +3,13 @@
 
 #include <cstdio>
 
+#include "store/entry_line.h"
+
 SkippedLines skippedLines;
+
+static_assert(maxSecretLength == 64 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
+                  maxInterval == 86400 && maxEntries == 100 && loaderLineLimit == 511,
+              "the texts name the limits");
 
 const char *skipReasonText(SkipReason reason) {
   switch (reason) {
@@ -15,7 +21,7 @@ const char *skipReasonText(SkipReason reason) {
     case SkipReason::secretTooLong: return "the secret is longer than 64 bytes";
     case SkipReason::badAlgorithm: return "the algorithm must be SHA1, SHA256 or SHA512";
     case SkipReason::badDigits: return "digits must be 6 to 8";
-    case SkipReason::badStep: return "the step must be 1 to 86400 seconds";
+    case SkipReason::badInterval: return "the step must be 1 to 86400 seconds";
     case SkipReason::extraOption: return "more than three options";
     case SkipReason::afterTable: return "after the 100th entry";
     case SkipReason::lineTooLong: return "longer than 511 characters";

@@ -15,7 +15,7 @@ enum class SkipReason : uint8_t {
   secretTooLong,     // more than 64 bytes
   badAlgorithm,
   badDigits,
-  badStep,
+  badInterval,
   extraOption,  // a fourth option that is not empty
   afterTable,   // an entry after the 100th, which the list does not hold
   lineTooLong,  // refused within the first 511 characters, which are all the loader reads

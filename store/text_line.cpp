@@ -16,14 +16,14 @@ int nextByte(FILE *file) {
 int isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
-int readTextLine(FILE *file, char *buffer, int size, int *length) {
+LineRead readTextLine(FILE *file, char *buffer, int size, int *length) {
   int c = nextByte(file);
-  if (c == EOF) return 0;
+  if (c == EOF) return LineRead::end;
   if (c == endOfFileByte) {
     // Pushed back, so that every later call meets it again at a line start: nothing after it
     // is ever read.
     ungetc(c, file);
-    return 0;
+    return LineRead::end;
   }
   int stored = 0;
   int cut = 0;
@@ -41,7 +41,7 @@ int readTextLine(FILE *file, char *buffer, int size, int *length) {
   if (!(heldCr && !cut) && stored > 0 && buffer[stored - 1] == '\r') stored--;
   buffer[stored] = '\0';
   if (length != nullptr) *length = stored;
-  return cut ? 2 : 1;
+  return cut ? LineRead::cut : LineRead::whole;
 }
 
 uint32_t lineHashOf(const char *text) {
@@ -58,9 +58,4 @@ void trimBlanks(char *text) {
   size_t n = strlen(text + start);
   memmove(text, text + start, n + 1);
   while (n > 0 && isBlank(text[n - 1])) text[--n] = '\0';
-}
-
-bool isNameChar(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.';
 }

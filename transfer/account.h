@@ -13,11 +13,11 @@ constexpr size_t importedNameSize = loaderLineLimit + 1;
 // One account as read from a URI, as the entry file will hold it.
 struct ImportedAccount {
   char name[importedNameSize];  // cleaned: only characters a name shows, no blanks at the ends
-  uint8_t secret[64];
-  int32_t secretLength;  // 1 to 64
+  uint8_t secret[maxSecretLength];
+  int32_t secretLength;  // 1 to maxSecretLength
   int32_t algorithm;     // HashAlgorithm
-  int32_t digits;        // 6 to 8
-  int32_t interval;      // 1 to 86400
+  int32_t digits;        // minDigits to maxDigits
+  int32_t interval;      // seconds, minInterval to maxInterval
 };
 
 // Why a link, or one account inside a migration link, is not taken.
@@ -35,8 +35,8 @@ enum class UriRefusal : int {
   secretTooShort,     // decodes to no whole byte
   secretTooLong,      // decodes to more than 64 bytes
   badAlgorithm,       // not SHA1, SHA256 or SHA512
-  badDigits,          // not 6 to 8
-  badPeriod,          // not 1 to 86400
+  badDigits,          // not minDigits to maxDigits
+  badInterval,        // the link's period: not minInterval to maxInterval
   noMigrationData,    // an otpauth-migration:// link without its data
   badMigrationData,   // the data is no base64, or not a well-formed message
   migrationTooLarge,  // the data decodes to more than migrationMessageMax bytes

@@ -58,7 +58,7 @@ bool samePlace(const char *a, const char *b) {
 bool exportWouldReplaceEntryFile(const char *path) {
   if (samePlace(path, dataFilePath)) return true;
   // The temporary file and the file the links lead to, as a save would name them.
-  if (resolveTargetFilePath() != 0) return false;
+  if (resolveTargetFilePath() != LinkResult::ok) return false;
   return samePlace(path, targetFilePath) || samePlace(path, tempFilePath);
 }
 

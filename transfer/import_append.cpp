@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "otp/base32.h"
-#include "otp/hash.h"
 #include "otp/wipe.h"
 #include "store/entry_line.h"
+#include "store/entry_rules.h"
 #include "store/name_text.h"
 #include "vault/master_key.h"
 
@@ -17,11 +17,12 @@ namespace {
 constexpr size_t importLineSize = loaderLineLimit + 1;
 // Global, not on the stack: every line of an import, wiped once written.
 char importLines[maxImportCount][importLineSize];
-static_assert(sealedTextSize >= base32TextSize(64));
+static_assert(sealedTextSize >= base32TextSize(maxSecretLength));
 }  // namespace
 
-size_t importedNameLength(const char *name, int secretLength, size_t optionsLength) {
+size_t importedNameLength(const char *name, int secretLength, const char *options) {
   const size_t length = strnlen(name, importedNameSize - 1);
+  const size_t optionsLength = options[0] != '\0' ? 1 + strlen(options) : 0;       // ";" first
   const size_t rest = 1 + size_t(sealedTextLength(secretLength)) + optionsLength;  // ":" first
   if (length + rest <= loaderLineLimit) return length;
   return withoutTrailingBlanks(name, cutLength(name, length, loaderLineLimit - rest));
@@ -35,19 +36,12 @@ RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size
   } else {
     base32Encode(account.secret, account.secretLength, secret);
   }
-  char options[32] = "";
-  if (account.algorithm != SHA1 || account.digits != 6 || account.interval != 30)
-    snprintf(options, sizeof options, ";%s,%d,%lu", algorithmName(account.algorithm),
-             int(account.digits), static_cast<unsigned long>(account.interval));
-  const size_t nameLength = importedNameLength(account.name, account.secretLength, strlen(options));
-  const int length =
-      snprintf(line, size, "%.*s:%s%s", int(nameLength), account.name, secret, options);
+  char options[optionsTextSize];
+  formatOptions({account.algorithm, account.digits, account.interval}, options, sizeof options);
+  const size_t nameLength = importedNameLength(account.name, account.secretLength, options);
+  const bool fits = formatEntryLine(account.name, nameLength, secret, options, line, size);
   wipeBytes(secret, sizeof secret);
-  if (length < 0 || size_t(length) >= size || size_t(length) > loaderLineLimit) {
-    if (size > 0) wipeBytes(line, size);
-    return lineTooLong;
-  }
-  return ok;
+  return fits ? ok : lineTooLong;
 }
 
 RewriteResult appendImported(const ImportList &list) {

@@ -6,14 +6,14 @@
 #include "transfer/import_list.h"
 
 // How much of an imported name an entry line keeps: the whole name unless the line, with its
-// options and its secret sealed, would pass what the loader reads; then it is cut at a
-// character and loses the blanks at its end. Sealed, because a password change seals the
-// secret in place and must not push the options out of the loader's view.
-size_t importedNameLength(const char *name, int secretLength, size_t optionsLength);
+// options text (formatOptions) and its secret sealed, would pass what the loader reads; then it
+// is cut at a character and loses the blanks at its end. Sealed, because a password change
+// seals the secret in place and must not push the options out of the loader's view.
+size_t importedNameLength(const char *name, int secretLength, const char *options);
 
-// The entry line for an account: name ":" secret [";" options], the secret sealed when
-// keyState.encryptionEnabled, options "%s,%d,%lu" only when not SHA1/6/30 (as the editor writes),
-// the name as importedNameLength keeps it. ok, or noRandomSource when sealing found no random
+// The entry line for an account (formatEntryLine), the secret sealed when
+// keyState.encryptionEnabled, the options as the editor writes them (formatOptions), the name as
+// importedNameLength keeps it. ok, or noRandomSource when sealing found no random
 // bytes, lineTooLong when it would not fit size.
 RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size_t size);
 

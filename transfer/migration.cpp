@@ -139,7 +139,7 @@ UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
   account->secretLength = int32_t(secretLength);
   account->algorithm = algorithms[p.algorithm];
   account->digits = p.digits == 2 ? 8 : 6;
-  account->interval = 30;
+  account->interval = defaultOptions.interval;  // the message carries none
   return none;
 }
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "otp/base32.h"
-#include "otp/hash.h"
 #include "otp/wipe.h"
+#include "store/entry_rules.h"
 #include "transfer/account.h"
 #include "transfer/otpauth_read.h"
 #include "transfer/uri_text.h"
@@ -12,7 +12,8 @@ using enum UriRefusal;
 
 namespace {
 // 103 base32 characters carry 64 bytes; one more is already too many.
-constexpr size_t secretTextMax = 104;
+constexpr size_t secretTextMax = size_t(base32TextSize(maxSecretLength));
+static_assert(secretTextMax == 104);
 
 struct Parameter {
   const char *name;
@@ -25,7 +26,7 @@ enum ParameterIndex {
   issuerParameter,
   algorithmParameter,
   digitsParameter,
-  periodParameter,
+  intervalParameter,  // "period" in a link
   encoderParameter,
   pinParameter,
   parameterCount
@@ -103,7 +104,8 @@ bool readShortValue(TextCursor value, char *text, size_t size) {
   return true;
 }
 
-// Decimal digits only, no sign or blank; an empty value keeps the default.
+// Decimal digits only, no sign or blank (stricter than the entry file); an empty value keeps
+// the default.
 bool readNumber(const Parameter &parameter, int32_t low, int32_t high, int32_t *out) {
   char text[16];
   if (!readShortValue(parameter.value, text, sizeof text)) return false;
@@ -118,19 +120,10 @@ bool readNumber(const Parameter &parameter, int32_t low, int32_t high, int32_t *
   return true;
 }
 
-const int algorithms[] = {SHA1, SHA256, SHA512};
-
 bool readAlgorithm(const Parameter &parameter, int32_t *algorithm) {
   char text[16];
   if (!readShortValue(parameter.value, text, sizeof text)) return false;
-  if (text[0] == '\0') return true;
-  for (int a : algorithms) {
-    if (equalsNoCase(text, text + strlen(text), algorithmName(a))) {
-      *algorithm = a;
-      return true;
-    }
-  }
-  return false;
+  return text[0] == '\0' || parseAlgorithmName(text, algorithm);
 }
 
 // Why the account's codes would not be TOTP's although its type says totp: an encoder or a pin
@@ -208,15 +201,17 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   if (why == none) why = codeFormRefusal(parameters, account->name);
   if (why == none && !parameters[secretParameter].given) why = noSecret;
   if (why == none) why = readSecret(parameters[secretParameter].value, account);
-  account->algorithm = SHA1;
-  account->digits = 6;
-  account->interval = 30;
+  account->algorithm = defaultOptions.algorithm;
+  account->digits = defaultOptions.digits;
+  account->interval = defaultOptions.interval;
   if (why == none && !readAlgorithm(parameters[algorithmParameter], &account->algorithm))
     why = badAlgorithm;
-  if (why == none && !readNumber(parameters[digitsParameter], 6, 8, &account->digits))
+  if (why == none &&
+      !readNumber(parameters[digitsParameter], minDigits, maxDigits, &account->digits))
     why = badDigits;
-  if (why == none && !readNumber(parameters[periodParameter], 1, 86400, &account->interval))
-    why = badPeriod;
+  if (why == none &&
+      !readNumber(parameters[intervalParameter], minInterval, maxInterval, &account->interval))
+    why = badInterval;
   if (why != none) forgetSecret(account);
   return why;
 }

@@ -70,7 +70,7 @@ bool writeOtpauthUri(const Entry &entry, char *uri, size_t size) {
     if (colon != nullptr) put(&t, ":");
     putEncoded(&t, name, length);
   }
-  char secret[base32TextSize(64)];
+  char secret[base32TextSize(maxSecretLength)];
   base32Encode(entry.secret, entry.secretLength, secret);
   put(&t, "?secret=");
   put(&t, secret);
@@ -79,16 +79,17 @@ bool writeOtpauthUri(const Entry &entry, char *uri, size_t size) {
     put(&t, "&issuer=");
     putEncoded(&t, name, issuerLength);
   }
+  // What the link leaves out, its reader fills in with the same defaults.
   char number[32];
-  if (entry.algorithm != SHA1) {
+  if (entry.algorithm != defaultOptions.algorithm) {
     put(&t, "&algorithm=");
     put(&t, algorithmName(entry.algorithm));
   }
-  if (entry.digits != 6) {
+  if (entry.digits != defaultOptions.digits) {
     snprintf(number, sizeof number, "&digits=%d", int(entry.digits));
     put(&t, number);
   }
-  if (entry.interval != 30) {
+  if (entry.interval != defaultOptions.interval) {
     snprintf(number, sizeof number, "&period=%ld", long(entry.interval));
     put(&t, number);
   }

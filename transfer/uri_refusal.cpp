@@ -3,6 +3,10 @@
 
 using enum UriRefusal;
 
+static_assert(maxSecretLength == 64 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
+                  maxInterval == 86400,
+              "the texts name the limits");
+
 const char *uriRefusalText(UriRefusal why) {
   switch (why) {
     case none: return "";
@@ -21,7 +25,7 @@ const char *uriRefusalText(UriRefusal why) {
     case secretTooLong: return "the secret is longer than 64 bytes";
     case badAlgorithm: return "the algorithm is not SHA1, SHA256 or SHA512";
     case badDigits: return "the code length is not 6, 7 or 8 digits";
-    case badPeriod: return "the period is not a whole number of seconds from 1 to 86400";
+    case badInterval: return "the period is not a whole number of seconds from 1 to 86400";
     case noMigrationData: return "the migration link holds no accounts";
     case badMigrationData: return "the migration data is damaged or incomplete";
     case migrationTooLarge: return "the migration data is larger than 64 KiB";

@@ -1,19 +1,18 @@
 // What the code window shows for an entry at a time: a function of those two alone.
 #include <cstdio>
 
-#include "otp/hotp.h"
+#include "otp/totp.h"
 #include "ui/code_window.h"
 
 void computeCodeView(const Entry &entry, uint32_t now, CodeView *view) {
   const uint32_t interval = static_cast<uint32_t>(entry.interval);  // at least 1 after loading
-  view->remaining = interval - now % interval;
-  // Red in the last sixth of the step; steps of 1 to 5 s never reach it.
+  const TotpCode code =
+      totpAt(entry.algorithm, entry.secret, static_cast<size_t>(entry.secretLength), entry.digits,
+             interval, now);
+  view->remaining = code.remaining;
+  // Red in the last sixth of the interval; intervals of 1 to 5 s never reach it.
   view->colour = view->remaining * 6 > interval ? CLR_BLACK : CLR_RED;
-  const uint32_t code =
-      hotpValue(entry.algorithm, entry.secret, static_cast<size_t>(entry.secretLength),
-                entry.digits, now / interval);
-  snprintf(view->codeText, sizeof view->codeText, "%0*lu", static_cast<int>(entry.digits),
-           static_cast<unsigned long>(code));
+  snprintf(view->codeText, sizeof view->codeText, "%s", code.text);
   // The longer group first when the count is odd; leading zeros count as characters.
   const int firstGroup = (entry.digits + 1) / 2;
   snprintf(view->codeRow, sizeof view->codeRow, "%.*s %s", firstGroup, view->codeText,

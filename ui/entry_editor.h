@@ -2,7 +2,7 @@
 // The entry editor: five fields for one account (entry_editor.cpp), checked when the user
 // confirms (entry_validation.cpp).
 #include "pm/pm.h"
-#include "store/text_line.h"  // isNameChar
+#include "store/entry_rules.h"  // isNameChar, EntryFault
 
 struct EntryForm {
   char nameText[48];
@@ -40,3 +40,7 @@ MRESULT nameFieldProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 // Reads the fields into entryForm and checks them; the first fault is shown and its field
 // takes the focus. On success the texts are normalised, accepted and modalDone set.
 void validateEntryForm(HWND client);
+
+// The window's words for a fault of the fields, and the field it names (empty and 0 for none).
+const char *entryFaultText(EntryFault fault);
+ULONG entryFaultField(EntryFault fault);

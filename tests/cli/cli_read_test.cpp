@@ -22,7 +22,7 @@ struct CodeCase {
   const char *name;    // as typed
   const char *secret;  // canonical base32 of the entry's secret
   const char *algorithm;
-  int digits, step;
+  int digits, interval;
   long long at;
 };
 const CodeCase plainCodes[] = {
@@ -90,12 +90,12 @@ TEST_F(CliReadTest, CodeAgreesWithOathtool) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.at));
     Outcome r = run({"code", "--at", std::to_string(c.at), c.name});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(oathtoolCode(c.secret, c.algorithm, c.digits, c.step, c.at), r.out);
+    EXPECT_EQ(oathtoolCode(c.secret, c.algorithm, c.digits, c.interval, c.at), r.out);
     EXPECT_EQ("", r.err);
   }
 }
 
-// The seconds left, and the next step's code when too few remain (the wait itself is skipped
+// The seconds left, and the next interval's code when too few remain (the wait itself is skipped
 // with --at, whose time does not run).
 TEST_F(CliReadTest, CodeRemainingAndWaitIfBelow) {
   write(plainFile);
@@ -119,12 +119,12 @@ TEST_F(CliReadTest, CodeRemainingAndWaitIfBelow) {
   }
 }
 
-// A real wait: one second before the step ends, the code printed is the next step's.
+// A real wait: one second before the interval ends, the code printed is the next interval's.
 TEST_F(CliReadTest, WaitIfBelowWaitsForTheNextStep) {
   write("fast:JBSWY3DPEHPK3PXP;SHA1,6,2\r\n");
   Outcome r = run({"code", "--remaining", "--wait-if-below", "3", "fast"});
   EXPECT_EQ(0, r.status) << r.err;
-  EXPECT_EQ(" 2\n", r.out.substr(6)) << "a full step remains after the wait";
+  EXPECT_EQ(" 2\n", r.out.substr(6)) << "a whole interval remains after the wait";
 }
 
 // Exact names first, then a unique case-blind prefix; otherwise exit 2 with the candidates.

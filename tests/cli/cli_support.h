@@ -123,11 +123,11 @@ class CliTest : public ::testing::Test {
 
 // oathtool's code for a base32 secret at a Unix time.
 inline std::string oathtoolCode(const std::string &base32, const char *algorithm, int digits,
-                                int step, long long at) {
+                                int interval, long long at) {
   char command[512];
   snprintf(command, sizeof command,
            "oathtool --totp=%s --digits=%d --time-step-size=%ds --now=@%lld --base32 '%s'",
-           algorithm, digits, step, at, base32.c_str());
+           algorithm, digits, interval, at, base32.c_str());
   FILE *pipe = popen(command, "r");
   if (pipe == nullptr) return "popen failed";
   char line[64] = "";

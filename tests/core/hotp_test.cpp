@@ -60,7 +60,7 @@ TEST(HotpTest, Rfc6238AppendixB) {
 }
 
 // Counters whose block bytes show the byte order and every end of the 32-bit range: 0 hashes
-// an all-zero block, 0xFFFFFFFF is the last step of the 32-bit time range.
+// an all-zero block, 0xFFFFFFFF is the last interval of the 32-bit time range.
 TEST(HotpTest, CounterBlocksAgainstReference) {
   const uint32_t counters[] = {0u,          1u,          0xffu,       0x100u,
                                0x01020304u, 0x7fffffffu, 0x80000000u, 0xffffffffu};
@@ -118,10 +118,10 @@ std::string shown(uint32_t value, int digits) {
 }
 
 // Runs oathtool in TOTP mode with a base32 secret and returns its output line.
-std::string oathtoolTotp(const char *mode, int digits, int step, uint32_t time,
+std::string oathtoolTotp(const char *mode, int digits, int interval, uint32_t time,
                          const std::string &secret) {
   const std::string command = std::string(oathtoolPath) + " --totp=" + mode + " -b -d " +
-                              std::to_string(digits) + " -s " + std::to_string(step) + " -N @" +
+                              std::to_string(digits) + " -s " + std::to_string(interval) + " -N @" +
                               std::to_string(time) + " " + secret + " 2>&1";
   std::string output;
   if (FILE *pipe = popen(command.c_str(), "r")) {
@@ -155,7 +155,7 @@ TEST(HotpTest, AgreesWithOathtool) {
     int algorithm;
     size_t secretLength;
     int digits;
-    int step;
+    int interval;
   };
   const Call calls[] = {
       {"sha1", SHA1, 10, 6, 30},
@@ -165,8 +165,9 @@ TEST(HotpTest, AgreesWithOathtool) {
   const uint32_t time = 1700000123u;
   for (const Call &call : calls) {
     const Bytes secret = source.bytes(call.secretLength);
-    const uint32_t value = hotpOf(call.algorithm, secret, call.digits, time / uint32_t(call.step));
-    EXPECT_EQ(oathtoolTotp(call.mode, call.digits, call.step, time, base32Of(secret)),
+    const uint32_t value =
+        hotpOf(call.algorithm, secret, call.digits, time / uint32_t(call.interval));
+    EXPECT_EQ(oathtoolTotp(call.mode, call.digits, call.interval, time, base32Of(secret)),
               shown(value, call.digits))
         << call.mode;
   }

@@ -198,6 +198,65 @@ TEST_F(LoadTest, DirectoryInsteadOfFileCannotBeOpened) {
   EXPECT_EQ("Cannot open " + path("totp.txt"), std::string(statusText));
 }
 
+// Each way a load ends, made for real, with the result it gives; the file's lines are read only
+// when it opens.
+TEST_F(LoadTest, EveryLoadResult) {
+  std::filesystem::create_directory(path("folder"));
+  write("good.txt", "a:JBSWY3DP\n");
+  write("bad.txt", "a:JBSWY3DP\nbad\n");
+  ASSERT_EQ(0, symlink("loop", path("loop").c_str()));
+  const std::string tooLong = storetest::pathOf300Characters(dir);
+  const struct {
+    const char *what;
+    std::string file;
+    LoadResult result;
+    int count;
+  } cases[] = {
+      {"a good file", path("good.txt"), LoadResult::ok, 1},
+      {"a line skipped", path("bad.txt"), LoadResult::linesSkipped, 1},
+      {"no file", path("missing.txt"), LoadResult::fileMissing, 0},
+      {"a directory", path("folder"), LoadResult::notRegularFile, 0},
+      {"a link to itself", path("loop"), LoadResult::unreadable, 0},
+      {"a path of 300 characters", tooLong, LoadResult::pathTooLong, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    setDataFilePath(c.file.c_str());
+    EXPECT_EQ(c.result, loadEntries());
+    EXPECT_EQ(c.count, entryTable.count);
+    char text[statusTextSize];
+    loadResultText(c.result, 1, text, sizeof text);
+    EXPECT_STREQ(text, statusText);
+  }
+  setDataFilePath(path("good.txt").c_str());
+  loadEntries();
+  forgetEntries(LoadResult::passwordNotGiven);
+  EXPECT_EQ(0, entryTable.count);
+  EXPECT_STREQ("The file's password was changed: press F5 to give it", statusText);
+}
+
+// The window's title text for every result, the path cut to what the title holds.
+TEST_F(LoadTest, EveryLoadResultHasItsTitleText) {
+  const std::string name = std::string(80, 'p');
+  useDataFile(name);
+  const std::string cut70 = path(name).substr(0, 70), cut50 = path(name).substr(0, 50);
+  const std::string texts[loadResultCount] = {
+      "",
+      "3 invalid line(s) skipped",
+      "Cannot open " + cut70,
+      "Cannot open " + cut70,
+      "Cannot open " + cut70,
+      "Cannot open " + cut70,
+      "Cannot open " + cut50 + ": another user's link",
+      "The file's password was changed: press F5 to give it",
+  };
+  for (int code = 0; code < loadResultCount; code++) {
+    char text[statusTextSize];
+    loadResultText(LoadResult(code), 3, text, sizeof text);
+    EXPECT_EQ(texts[code], text) << "code " << code;
+  }
+}
+
 TEST_F(LoadTest, StatusCountsInvalidLines) {
   load("a:JBSWY3DP\nbad one\nb:JBSWY3DP\nbad:1\nbad:JBSWY3DP;MD5\nc:JBSWY3DP\n");
   EXPECT_EQ(3, entryTable.count);
@@ -340,7 +399,7 @@ TEST_F(LoadTest, SkippedLinesSayWhy) {
       {"huge:" + std::string(104, 'A'), SkipReason::secretTooLong, "huge"},
       {"md5:JBSWY3DP;MD5", SkipReason::badAlgorithm, "md5"},
       {"nine:JBSWY3DP;SHA1,9", SkipReason::badDigits, "nine"},
-      {"step:JBSWY3DP;,,86401", SkipReason::badStep, "step"},
+      {"step:JBSWY3DP;,,86401", SkipReason::badInterval, "step"},
       {"four:JBSWY3DP;SHA1,6,30,x", SkipReason::extraOption, "four"},
       {std::string(600, 'n') + ":JBSWY3DP", SkipReason::lineTooLong, ""},  // its ':' is past 511
       {"a:b:JBSW!", SkipReason::notBase32, "a:b"},

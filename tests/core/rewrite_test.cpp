@@ -465,6 +465,39 @@ TEST_F(RewriteTest, DanglingLinkGetsItsTargetCreated) {
   EXPECT_EQ(0600u, modeOf("real/new.txt"));
 }
 
+// Where the entry path's links lead, or why they lead nowhere, and what a rewrite answers then.
+TEST_F(RewriteTest, LinkChainsAndTheirResults) {
+  std::filesystem::create_directory(path("real"));
+  write("real/keys.txt", "a:JBSWY3DP\r\n");
+  ASSERT_EQ(0, symlink("real/keys.txt", path("hop.txt").c_str()));
+  ASSERT_EQ(0, symlink("loop.txt", path("loop.txt").c_str()));
+  // A target that fits in a link but not, joined to the link's folder, in 259 characters.
+  ASSERT_EQ(0, symlink(std::string(250, 'x').c_str(), path("far.txt").c_str()));
+  const struct {
+    const char *file;
+    LinkResult link;
+    const char *target;
+    RewriteResult rewrite;
+  } cases[] = {
+      {"real/keys.txt", LinkResult::ok, "real/keys.txt", ok},
+      {"hop.txt", LinkResult::ok, "real/keys.txt", ok},
+      {"loop.txt", LinkResult::loop, nullptr, readFailed},
+      {"far.txt", LinkResult::tooLong, nullptr, writeFailed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    useDataFile(c.file);
+    char target[dataFilePathSize];
+    EXPECT_EQ(c.link, resolveLinks(dataFilePath, target));
+    if (c.target != nullptr) {
+      EXPECT_EQ(path(c.target), target);
+    }
+    EXPECT_EQ(c.link, resolveTargetFilePath());
+    EXPECT_EQ(c.rewrite, rewriteLine(0, 0, false, "b:JBSWY3DP"));
+  }
+  EXPECT_EQ("a:JBSWY3DP\r\nb:JBSWY3DP\r\nb:JBSWY3DP\r\n", read("real/keys.txt"));
+}
+
 TEST_F(RewriteTest, EntryFileNamedLikeItsTemporaryFile) {
   useDataFile("keys.$$$");
   write("keys.$$$", "# c\n");

@@ -52,11 +52,16 @@ TEST_F(SharedFolderTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
     ASSERT_EQ(0, lchown(path("shared/totp.txt").c_str(), c.linkOwner, c.linkOwner));
     useDataFile("shared/totp.txt");
     keyState = {};
-    loadEntries();
+    char target[dataFilePathSize];
+    EXPECT_EQ(c.followed ? LinkResult::ok : LinkResult::untrustedLink,
+              resolveLinks(dataFilePath, target));
     if (c.followed) {
+      EXPECT_EQ(LoadResult::linesSkipped, loadEntries());
       EXPECT_STREQ("1 invalid line(s) skipped", statusText);
+      EXPECT_EQ(path("script.sh"), target);
       continue;
     }
+    EXPECT_EQ(LoadResult::untrustedLink, loadEntries());
     EXPECT_NE(nullptr, strstr(statusText, "another user's link")) << statusText;
     EXPECT_EQ(untrustedLink, rewriteLine(0, 0, false, "planted:JBSWY3DP"));
     useKey(0x44);

@@ -12,9 +12,11 @@ namespace {
 
 using namespace std::string_literals;
 
-// Every line readTextLine gives for the bytes, with its result; stops at the first 0.
+using enum LineRead;
+
+// Every line readTextLine gives for the bytes, with its result; stops at the end.
 struct ReadLine {
-  int result;
+  LineRead result;
   std::string text;
   bool operator==(const ReadLine &) const = default;
 };
@@ -26,18 +28,18 @@ std::vector<ReadLine> readAll(const std::string &bytes, int size) {
   std::vector<ReadLine> lines;
   char buffer[64];
   int length = -1;
-  for (int r; (r = readTextLine(file, buffer, size, &length)) != 0;) {
+  for (LineRead r; (r = readTextLine(file, buffer, size, &length)) != end;) {
     lines.push_back({r, std::string(buffer, size_t(length))});
     if (lines.size() > 20) break;
   }
   // The end, once met, stays the end.
-  EXPECT_EQ(0, readTextLine(file, buffer, size, &length));
+  EXPECT_EQ(end, readTextLine(file, buffer, size, &length));
   fclose(file);
   return lines;
 }
 
 void PrintTo(const ReadLine &line, std::ostream *out) {
-  *out << line.result << ":\"";
+  *out << (line.result == cut ? "cut" : "whole") << ":\"";
   for (unsigned char c : line.text) {
     if (c >= 32 && c < 127)
       *out << c;
@@ -55,19 +57,21 @@ struct LineCase {
 
 const LineCase lineCases[] = {
     {"empty file", "", {}},
-    {"LF ends lines, no empty line after the last LF", "a\nb\n", {{1, "a"}, {1, "b"}}},
-    {"CR LF", "a\r\nb\r\n", {{1, "a"}, {1, "b"}}},
-    {"last line without LF", "a\nb", {{1, "a"}, {1, "b"}}},
-    {"empty lines", "\n\r\n\n", {{1, ""}, {1, ""}, {1, ""}}},
-    {"stray CR dropped", "a\rb\n", {{1, "ab"}}},
-    {"CR CR LF: the second CR is the line's last, removed", "a\r\r\nb", {{1, "a"}, {1, "b"}}},
-    {"CR CR inside: one CR stays", "a\r\rb\n", {{1, "a\rb"}}},
-    {"CR CR CR LF: the third is dropped, the second removed", "a\r\r\r\n", {{1, "a"}}},
-    {"CR at the end of the file", "a\r", {{1, "a"}}},
+    {"LF ends lines, no empty line after the last LF", "a\nb\n", {{whole, "a"}, {whole, "b"}}},
+    {"CR LF", "a\r\nb\r\n", {{whole, "a"}, {whole, "b"}}},
+    {"last line without LF", "a\nb", {{whole, "a"}, {whole, "b"}}},
+    {"empty lines", "\n\r\n\n", {{whole, ""}, {whole, ""}, {whole, ""}}},
+    {"stray CR dropped", "a\rb\n", {{whole, "ab"}}},
+    {"CR CR LF: the second CR is the line's last, removed",
+     "a\r\r\nb",
+     {{whole, "a"}, {whole, "b"}}},
+    {"CR CR inside: one CR stays", "a\r\rb\n", {{whole, "a\rb"}}},
+    {"CR CR CR LF: the third is dropped, the second removed", "a\r\r\r\n", {{whole, "a"}}},
+    {"CR at the end of the file", "a\r", {{whole, "a"}}},
     {"0x1A at a line start ends all reading",
      "a\n\x1A"
      "b\nc\n",
-     {{1, "a"}}},
+     {{whole, "a"}}},
     {"0x1A as the first byte",
      "\x1A"
      "a\n",
@@ -75,21 +79,23 @@ const LineCase lineCases[] = {
     {"CR before a line-start 0x1A does not count",
      "a\n\r\x1A"
      "b\n",
-     {{1, "a"}}},
+     {{whole, "a"}}},
     {"0x1A inside a line splits it",
      "ab\x1A"
      "cd\nef",
-     {{1, "ab"}, {1, "cd"}, {1, "ef"}}},
+     {{whole, "ab"}, {whole, "cd"}, {whole, "ef"}}},
     {"CR then 0x1A inside a line",
      "ab\r\x1A"
      "cd\n",
-     {{1, "ab"}, {1, "cd"}}},
+     {{whole, "ab"}, {whole, "cd"}}},
     {"0x1A right after a split",
      "ab\x1A\x1A"
      "cd\n",
-     {{1, "ab"}}},
-    {"0x1A before LF gives an empty line next", "ab\x1A\ncd\n", {{1, "ab"}, {1, ""}, {1, "cd"}}},
-    {"NUL inside a line is stored and counted", "a\0b\nc"s, {{1, "a\0b"s}, {1, "c"}}},
+     {{whole, "ab"}}},
+    {"0x1A before LF gives an empty line next",
+     "ab\x1A\ncd\n",
+     {{whole, "ab"}, {whole, ""}, {whole, "cd"}}},
+    {"NUL inside a line is stored and counted", "a\0b\nc"s, {{whole, "a\0b"s}, {whole, "c"}}},
 };
 
 TEST(ReadTextLine, LineEndsCarriageReturnsAndEndOfFileByte) {
@@ -98,12 +104,14 @@ TEST(ReadTextLine, LineEndsCarriageReturnsAndEndOfFileByte) {
 
 // Size 8: lines of up to 7 characters are whole.
 const LineCase lengthCases[] = {
-    {"7 characters are whole", "1234567\nx", {{1, "1234567"}, {1, "x"}}},
-    {"8 characters are cut, the rest skipped", "12345678\nx", {{2, "1234567"}, {1, "x"}}},
-    {"long line cut, next line intact", "123456789abc\r\nx", {{2, "1234567"}, {1, "x"}}},
-    {"7 characters and a CR CR pair are whole", "1234567\r\r\nx", {{1, "1234567"}, {1, "x"}}},
-    {"7 characters, CR CR and more are cut", "1234567\r\rz\n", {{2, "1234567"}}},
-    {"8 characters without a line end", "12345678", {{2, "1234567"}}},
+    {"7 characters are whole", "1234567\nx", {{whole, "1234567"}, {whole, "x"}}},
+    {"8 characters are cut, the rest skipped", "12345678\nx", {{cut, "1234567"}, {whole, "x"}}},
+    {"long line cut, next line intact", "123456789abc\r\nx", {{cut, "1234567"}, {whole, "x"}}},
+    {"7 characters and a CR CR pair are whole",
+     "1234567\r\r\nx",
+     {{whole, "1234567"}, {whole, "x"}}},
+    {"7 characters, CR CR and more are cut", "1234567\r\rz\n", {{cut, "1234567"}}},
+    {"8 characters without a line end", "12345678", {{cut, "1234567"}}},
 };
 
 TEST(ReadTextLine, LongLinesAreCutAtSizeMinusOne) {
@@ -115,7 +123,7 @@ TEST(ReadTextLine, BufferUntouchedAtEnd) {
   fputs("\x1A", file);
   rewind(file);
   char buffer[8] = "keep";
-  EXPECT_EQ(0, readTextLine(file, buffer, sizeof buffer));
+  EXPECT_EQ(end, readTextLine(file, buffer, sizeof buffer));
   EXPECT_STREQ("keep", buffer);
   fclose(file);
 }

@@ -1,10 +1,12 @@
-// What the code window shows for an entry at a fixed time: the code, its two groups, the
-// countdown and its colour. No window is opened; time is a parameter.
+// What the code window shows for an entry at a fixed time: the code in two groups, the countdown
+// and its colour. No window is opened; time is a parameter. The code and the seconds themselves
+// are totpAt's, tested in the core (totp_test).
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "otp/hash.h"
+#include "otp/totp.h"
 #include "gui/support/gui_test_main.h"
 #include "ui/code_window.h"
 #include "vectors/rfc6238.h"
@@ -63,44 +65,41 @@ TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
   }
 }
 
-TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheStep) {
+TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheInterval) {
   const struct {
     int interval;
     uint32_t now;
     uint32_t remaining;
     LONG colour;
   } cases[] = {
-      {30, 1111111110, 30, CLR_BLACK},  // a multiple of the step: a whole step remains
+      {30, 1111111110, 30, CLR_BLACK},  // a multiple of the interval: a whole interval remains
       {30, 1111111104, 6, CLR_BLACK},  {30, 1111111105, 5, CLR_RED},  {30, 1111111109, 1, CLR_RED},
       {60, 1111111069, 11, CLR_BLACK}, {60, 1111111070, 10, CLR_RED}, {6, 1111111108, 2, CLR_BLACK},
-      {6, 1111111109, 1, CLR_RED},     {5, 1111111109, 1, CLR_BLACK},  // steps of 1 to 5 s never
-                                                                       // turn red
+      {6, 1111111109, 1, CLR_RED},     {5, 1111111109, 1, CLR_BLACK},  // intervals of 1 to 5 s
+                                                                       // never turn red
       {1, 1111111109, 1, CLR_BLACK},   {86400, 86399, 1, CLR_RED},
   };
   for (const auto &c : cases) {
     CodeView view;
     computeCodeView(entryOf(SHA1, sha1Seed, 6, c.interval), c.now, &view);
-    SCOPED_TRACE(testing::Message() << "step " << c.interval << ", time " << c.now);
+    SCOPED_TRACE(testing::Message() << "interval " << c.interval << ", time " << c.now);
     EXPECT_EQ(view.remaining, c.remaining);
     EXPECT_EQ(view.colour, c.colour);
     EXPECT_EQ(std::string(view.remainingRow), std::to_string(c.remaining) + " s remaining");
   }
 }
 
-TEST(CodeView, NeverShowsZeroSecondsAndChangesTheCodeAtTheStep) {
+// The window shows what kavrin-cli code prints for the same entry and time.
+TEST(CodeView, ShowsTheCodeAndSecondsOfTotpAt) {
   for (int interval : {1, 5, 6, 30, 60, 86400}) {
     const Entry entry = entryOf(SHA1, sha1Seed, 6, interval);
     for (uint32_t now = 4294967295u - 200; now != 0; now++) {
       CodeView view;
       computeCodeView(entry, now, &view);
-      ASSERT_GE(view.remaining, 1u) << interval << " " << now;
-      ASSERT_LE(view.remaining, static_cast<uint32_t>(interval)) << interval << " " << now;
+      const TotpCode code = totpAt(SHA1, entry.secret, size_t(entry.secretLength), 6,
+                                   uint32_t(interval), now);
+      ASSERT_EQ(view.remaining, code.remaining) << interval << " " << now;
+      ASSERT_STREQ(view.codeText, code.text) << interval << " " << now;
     }
   }
-  CodeView last, first;
-  computeCodeView(entryOf(SHA1, sha1Seed, 8, 30), 89, &last);
-  computeCodeView(entryOf(SHA1, sha1Seed, 8, 30), 90, &first);
-  EXPECT_STRNE(last.codeText, first.codeText);
-  EXPECT_EQ(last.remaining, 1u);
-  EXPECT_EQ(first.remaining, 30u);
 }

@@ -89,7 +89,7 @@ TEST_F(CodeWindowTest, ShowsTheEntrysCodeWithOkFocusedAndButtonsLaidOut) {
                        }}});
 }
 
-// Red exactly in the last sixth of the step: from 5 s down to 1 s of a 30 s step.
+// Red exactly in the last sixth of the interval: from 5 s down to 1 s of a 30 s interval.
 TEST_F(CodeWindowTest, CodeAndCountdownTurnRedInTheLastSixth) {
   const struct {
     uint32_t now;

@@ -506,6 +506,29 @@ TEST_F(EditorTest, ValidationReportsTheFirstFaultOrNormalisesTheForm) {
   }
 }
 
+// The window's words, and the field that takes the focus, for every fault of the entry rules.
+TEST(EntryFaultTexts, EveryFaultHasTheWindowsTextAndField) {
+  const struct {
+    EntryFault fault;
+    const char *text;
+    ULONG field;
+  } cases[] = {
+      {EntryFault::none, "", 0},
+      {EntryFault::nameMissing, nameMissing, nameFieldId},
+      {EntryFault::nameCharacter, nameInvalid, nameFieldId},
+      {EntryFault::nameTooLong, "A name may hold at most 47 characters.", nameFieldId},
+      {EntryFault::secretNotBase32, secretInvalid, secretFieldId},
+      {EntryFault::algorithmUnknown, algorithmInvalid, algorithmFieldId},
+      {EntryFault::digitsOutOfRange, digitsInvalid, digitsFieldId},
+      {EntryFault::intervalOutOfRange, intervalInvalid, intervalFieldId},
+  };
+  static_assert(std::size(cases) == size_t(entryFaultCount), "every fault");
+  for (const auto &c : cases) {
+    EXPECT_STREQ(c.text, entryFaultText(c.fault)) << int(c.fault);
+    EXPECT_EQ(c.field, entryFaultField(c.fault)) << int(c.fault);
+  }
+}
+
 // The pure rule behind the filter and the name check.
 TEST(NameCharacters, LettersDigitsUnderscoreHyphenDotOnly) {
   std::string accepted;

@@ -1,0 +1,74 @@
+// kavrin-cli's words for load results, rewrite results and the faults of typed fields.
+#include "cli/cli_texts.h"
+
+#include <cstdio>
+
+#include "store/data_file.h"
+
+namespace {
+// Where the window's words would send the user to a key or a title the terminal lacks.
+const struct {
+  RewriteResult result;
+  const char *text;
+} ownRewriteTexts[] = {
+    {RewriteResult::fileChanged, "The file was changed by another program. Run the command again."},
+};
+
+const struct {
+  EntryFault fault;
+  const char *text;
+} faultTexts[] = {
+    {EntryFault::none, ""},
+    {EntryFault::nameMissing, "Please enter a name."},
+    {EntryFault::nameCharacter,
+     "A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.)."},
+    {EntryFault::nameTooLong, "A name may hold at most 47 characters."},
+    {EntryFault::secretNotBase32, "The secret is not valid base32 (letters A-Z and digits 2-7)."},
+    {EntryFault::algorithmUnknown, "The algorithm must be SHA1, SHA256 or SHA512."},
+    {EntryFault::digitsOutOfRange, "The number of digits must be 6, 7 or 8."},
+    {EntryFault::intervalOutOfRange, "The interval must be 1 to 86400 seconds."},
+};
+static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount),
+              "a text for every fault");
+static_assert(maxNameLength == 47 && minDigits == 6 && maxDigits == 8 && minInterval == 1 &&
+                  maxInterval == 86400,
+              "the texts name the limits");
+}  // namespace
+
+void cliLoadText(LoadResult result, const char *path, char *text, size_t size) {
+  switch (result) {
+    case LoadResult::ok:
+    case LoadResult::linesSkipped: snprintf(text, size, "%s", ""); return;
+    case LoadResult::untrustedLink:
+      snprintf(text, size, "Cannot open %s: another user's link", path);
+      return;
+    case LoadResult::pathTooLong:
+      snprintf(text, size, "Cannot open %s: the path is longer than %d characters.", path,
+               dataFilePathSize - 1);
+      return;
+    case LoadResult::passwordNotGiven:
+      snprintf(text, size, "%s",
+               "The file's password was changed by another program. Run the command again to "
+               "give it.");
+      return;
+    case LoadResult::fileMissing:
+    case LoadResult::notRegularFile:
+    case LoadResult::unreadable: break;
+  }
+  snprintf(text, size, "Cannot open %s", path);
+}
+
+void cliRewriteText(RewriteResult result, char *text, size_t size) {
+  for (const auto &own : ownRewriteTexts)
+    if (own.result == result) {
+      snprintf(text, size, "%s", own.text);
+      return;
+    }
+  rewriteResultText(result, text, size);
+}
+
+const char *cliFaultText(EntryFault fault) {
+  for (const auto &each : faultTexts)
+    if (each.fault == fault) return each.text;
+  return "";
+}

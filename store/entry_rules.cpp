@@ -1,0 +1,107 @@
+// What an entry may hold: limits, algorithm names, the options text, the entry line, and the
+// check of typed fields.
+#include "store/entry_rules.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "otp/base32.h"
+#include "otp/wipe.h"
+#include "store/decimal.h"
+#include "store/entry_line.h"
+#include "store/text_line.h"
+
+namespace {
+const HashAlgorithm algorithms[] = {SHA1, SHA256, SHA512};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// ASCII case only: a locale's folding could make some other byte equal a letter of a name.
+bool sameNoCase(const char *a, const char *b) {
+  for (; *a != '\0' && *b != '\0'; a++, b++)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
+bool readNumber(const char *text, int low, int high, int32_t *out) {
+  long long value = 0;
+  if (readWholeDecimal(text, low, high, &value) != DecimalRead::ok) return false;
+  *out = int32_t(value);
+  return true;
+}
+}  // namespace
+
+bool parseAlgorithmName(const char *text, int32_t *algorithm) {
+  for (HashAlgorithm a : algorithms)
+    if (sameNoCase(text, algorithmName(a))) {
+      *algorithm = a;
+      return true;
+    }
+  return false;
+}
+
+bool parseDigits(const char *text, int32_t *digits) {
+  return readNumber(text, minDigits, maxDigits, digits);
+}
+
+bool parseInterval(const char *text, int32_t *interval) {
+  return readNumber(text, minInterval, maxInterval, interval);
+}
+
+const char *optionGiven(char *text) {
+  trimBlanks(text);
+  return text[0] != '\0' ? text : nullptr;
+}
+
+void formatOptions(const EntryOptions &options, char *text, size_t size) {
+  const bool defaults = options.algorithm == defaultOptions.algorithm &&
+                        options.digits == defaultOptions.digits &&
+                        options.interval == defaultOptions.interval;
+  if (defaults)
+    snprintf(text, size, "%s", "");
+  else
+    snprintf(text, size, "%s,%d,%lu", algorithmName(options.algorithm), int(options.digits),
+             static_cast<unsigned long>(options.interval));
+}
+
+bool formatEntryLine(const char *name, size_t nameLength, const char *secretField,
+                     const char *options, char *line, size_t size) {
+  const bool hasOptions = options != nullptr && options[0] != '\0';
+  const int length = snprintf(line, size, "%.*s:%s%s%s", int(nameLength), name, secretField,
+                              hasOptions ? ";" : "", hasOptions ? options : "");
+  if (length >= 0 && size_t(length) < size && size_t(length) <= loaderLineLimit) return true;
+  if (size > 0) wipeBytes(line, size);
+  return false;
+}
+
+bool isNameChar(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+EntryFault checkEntryName(char *name, const char *kept) {
+  trimBlanks(name);
+  if (name[0] == '\0') return EntryFault::nameMissing;
+  if (kept != nullptr && strcmp(name, kept) == 0) return EntryFault::none;
+  for (const char *c = name; *c != '\0'; c++)
+    if (!isNameChar(static_cast<unsigned char>(*c))) return EntryFault::nameCharacter;
+  if (strlen(name) > size_t(maxNameLength)) return EntryFault::nameTooLong;
+  return EntryFault::none;
+}
+
+EntryFault readEntrySecret(const char *text, uint8_t secret[maxSecretLength], int *length) {
+  *length = base32Decode(text, secret, maxSecretLength);
+  return *length >= 1 ? EntryFault::none : EntryFault::secretNotBase32;
+}
+
+EntryFault checkEntryOptions(const char *algorithm, const char *digits, const char *interval,
+                             EntryOptions *options) {
+  *options = defaultOptions;
+  if (algorithm != nullptr && !parseAlgorithmName(algorithm, &options->algorithm))
+    return EntryFault::algorithmUnknown;
+  if (digits != nullptr && !parseDigits(digits, &options->digits))
+    return EntryFault::digitsOutOfRange;
+  if (interval != nullptr && !parseInterval(interval, &options->interval))
+    return EntryFault::intervalOutOfRange;
+  return EntryFault::none;
+}
