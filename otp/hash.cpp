@@ -4,8 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "otp/wipe.h"
-
 const char *algorithmName(int algorithm) {
   if (algorithm == SHA256) return "SHA256";
   if (algorithm == SHA512) return "SHA512";
@@ -33,7 +31,10 @@ inline void store32(uint8_t *p, uint32_t v) {
 
 }  // namespace
 
-void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *digest) {
+// Its working buffer and state stay in its own frame, below its caller's, where the caller's
+// one stack wipe at the end of a code or a derivation reaches them.
+__attribute__((noinline)) void hashMessage(int algorithm, const uint8_t *message, size_t length,
+                                           uint8_t *digest) {
   // Outside the interface (no caller passes either): an algorithm other than 0, 1 and 2, or
   // a message whose prepared form would not fit the 256-byte working buffer. Debug builds
   // stop on the assertion; otherwise the call writes digestSize(algorithm) zero bytes (the
@@ -63,13 +64,11 @@ void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *
     uint32_t state[5] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u, 0xc3d2e1f0u};
     for (size_t offset = 0; offset < total; offset += 64) sha1Block(state, buffer + offset);
     for (int i = 0; i < 5; ++i) store32(digest + 4 * i, state[i]);
-    wipeBytes(state, sizeof state);
   } else if (algorithm == SHA256) {
     uint32_t state[8];
     for (int i = 0; i < 8; ++i) state[i] = sha512InitialValues[2 * i];
     for (size_t offset = 0; offset < total; offset += 64) sha256Block(state, buffer + offset);
     for (int i = 0; i < 8; ++i) store32(digest + 4 * i, state[i]);
-    wipeBytes(state, sizeof state);
   } else {
     uint64_t state[8];
     for (int i = 0; i < 8; ++i)
@@ -79,12 +78,5 @@ void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *
       store32(digest + 8 * i, uint32_t(state[i] >> 32));
       store32(digest + 8 * i + 4, uint32_t(state[i]));
     }
-    wipeBytes(state, sizeof state);
   }
-
-  // The working buffer holds the message (for HMAC, the key block XOR a pad), and the state
-  // passed through the chaining values on the way to the digest; the block functions
-  // spill working variables and schedule words into their frames.
-  wipeStackBelow();
-  wipeBytes(buffer, total);
 }

@@ -22,12 +22,15 @@ const char *algorithmName(
 int digestSize(int algorithm);  // 20, 32, 64 (any other value: 64)
 int blockSize(int algorithm);   // 64, 64, 128 (any other value: 64)
 
+// Nothing here wipes: a hash of key material is one step of a code or a derivation, which
+// calls wipeStackBelow once, when it is done. Until then the prepared message, the chaining
+// values, the schedules and the working variables lie in the frames of these functions, below
+// the caller's (hashMessage is never inlined, so its caller's stack wipe reaches them).
+
 // Writes digestSize(algorithm) bytes to digest, which may overlap message.
 void hashMessage(int algorithm, const uint8_t *message, size_t length, uint8_t *digest);
 
-// One compression of one block into the state. Each wipes its message schedule, but the
-// working variables and schedule words it spills stay in its frame: a caller that hashes key
-// material calls wipeStackBelow once the block functions have returned.
+// One compression of one block into the state.
 void sha1Block(uint32_t state[5], const uint8_t block[64]);
 void sha256Block(uint32_t state[8], const uint8_t block[64]);
 void sha512Block(uint64_t state[8], const uint8_t block[128]);

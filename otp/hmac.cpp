@@ -45,9 +45,11 @@ void hmac(int algorithm, const uint8_t *key, size_t keyLength, const uint8_t *me
   std::memcpy(work + b, innerDigest, d);
   hashMessage(algorithm, work, b + d, mac);
 
-  // Key material: the key block, both padded key blocks of the work buffer and the inner
-  // digest (which, with the outer pad, yields the MAC).
+  // Key material, wiped once the MAC is done: here the key block, both padded key blocks of
+  // the work buffer and the inner digest (which, with the outer pad, yields the MAC); below,
+  // the two hashes' copies of the padded blocks, their chaining values and schedules.
   wipeBytes(keyBlock, sizeof keyBlock);
   wipeBytes(work, sizeof work);
   wipeBytes(innerDigest, sizeof innerDigest);
+  wipeStackBelow();
 }

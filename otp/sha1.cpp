@@ -1,6 +1,5 @@
 // SHA-1 block function (FIPS 180-4 section 6.1.2).
 #include "otp/hash.h"
-#include "otp/wipe.h"
 
 namespace {
 
@@ -64,6 +63,4 @@ void sha1Block(uint32_t state[5], const uint8_t block[64]) {
   state[2] += c;
   state[3] += d;
   state[4] += e;
-  // The schedule is the block's message expanded: key material when the block is a key's.
-  wipeBytes(w, sizeof w);
 }

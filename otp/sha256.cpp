@@ -2,7 +2,6 @@
 // its constants are the high words of sha512Constants (see sha512.cpp).
 #include "otp/hash.h"
 #include "otp/sha256_compress.h"
-#include "otp/wipe.h"
 
 void sha256Block(uint32_t state[8], const uint8_t block[64]) {
   uint32_t w[16];
@@ -11,6 +10,4 @@ void sha256Block(uint32_t state[8], const uint8_t block[64]) {
     w[t] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
   }
   sha256detail::compressWords(state, w);
-  // The schedule is the block's message expanded: key material when the block is a key's.
-  wipeBytes(w, sizeof w);
 }

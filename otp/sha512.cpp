@@ -1,7 +1,6 @@
 // SHA-512 block function (FIPS 180-4 section 6.4.2) and the constant tables that SHA-512 and
 // SHA-256 share.
 #include "otp/hash.h"
-#include "otp/wipe.h"
 
 // FIPS 180-4 section 4.2.3: the 80 SHA-512 constants, each as high word then low word.
 // The high words of the first 64 entries are the SHA-256 constants of section 4.2.2.
@@ -94,6 +93,4 @@ void sha512Block(uint64_t state[8], const uint8_t block[128]) {
   state[5] += f;
   state[6] += g;
   state[7] += h;
-  // The schedule is the block's message expanded: key material when the block is a key's.
-  wipeBytes(w, sizeof w);
 }

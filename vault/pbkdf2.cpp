@@ -70,7 +70,9 @@ void pbkdf2HmacSha256(const uint8_t *password, size_t passwordLength, const uint
     sha256HmacPrepare(kernels, password, passwordLength, states);
     kernels.hmacRounds(states, u, t, iterations - 1);
     wipeBytes(&states, sizeof states);
-    wipeStackBelow();  // the kernels may spill state words into their frames
+    // Once, at the end: the kernels' frames hold the schedules of the padded password and the
+    // loop's spilled words; every iteration overwrote the same ones.
+    wipeStackBelow();
   }
   storeWords(t, key);
   wipeBytes(u1, sizeof u1);

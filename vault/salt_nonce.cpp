@@ -79,5 +79,6 @@ bool makeSaltOrNonce(const char *label, uint8_t *out, int n) {
   }
   wipeBytes(message, sizeof message);
   wipeBytes(digest, sizeof digest);
+  wipeStackBelow();  // the hash's copy of the message, random bytes included
   return length > 0;
 }

@@ -2,8 +2,9 @@
 // function runs on a stack the test owns (owned_stack.h); the scan then looks there for the
 // secret or password, their padded key blocks XOR 0x36 and 0x5c, the chaining values, digests
 // and message schedules that HMAC derives from them, PBKDF2's U values, and the ChaCha20 key,
-// keystream and working state. Each form is looked for as it lies in memory: bytes, words
-// stored natively, and for SHA-256 the lane order of the SHA extensions.
+// keystream and working state, and the random bytes a nonce is made of. Each form is looked for as
+// it lies in memory: bytes, words stored natively, and for SHA-256 the lane order of the SHA
+// extensions.
 //
 // This test is built at -O2 with link-time optimisation and with the sources of otp/ and
 // vault/ compiled in (tests/tools/CMakeLists.txt): every wipe must survive an optimiser that
@@ -24,6 +25,7 @@
 #include "otp/sha256_dispatch.h"
 #include "vault/master_key.h"
 #include "vault/pbkdf2.h"
+#include "vault/system_random.h"
 
 using namespace otptest;
 using ownedstack::Needle;
@@ -289,6 +291,15 @@ char sealedText[sealedTextSize];
 uint8_t openedSecret[64];
 volatile int openedLength;
 
+// What the nonce's random source gives, known to the test: the nonce is public, the bytes it
+// was hashed from are not.
+Bytes nonceRandom;
+bool knownRandom(uint8_t *out, size_t length) {
+  if (length > nonceRandom.size()) return false;
+  memcpy(out, nonceRandom.data(), length);
+  return true;
+}
+
 // The key, the plain secret, the keystream block of the field's nonce (OpenSSL's ChaCha20 at
 // counter 0) and the working state that gave it (keystream words minus state words).
 std::vector<Needle> cipherNeedles() {
@@ -308,6 +319,7 @@ std::vector<Needle> cipherNeedles() {
       {"the plain secret", sealedSecret},
       {"the keystream block", Bytes(keystream, keystream + 64)},
       {"the cipher's working state", memoryOf(working, 16)},
+      {"the random bytes of the nonce", nonceRandom},
   };
 }
 
@@ -320,8 +332,13 @@ class SealTraces : public ::testing::Test {
     memcpy(keyState.masterKey, key.data(), 32);
     keyState.encryptionEnabled = 1;
     sealedSecret = source.bytes(20);
+    nonceRandom = source.bytes(32);
+    randomSource = knownRandom;
   }
-  void TearDown() override { keyState = KeyState{}; }
+  void TearDown() override {
+    keyState = KeyState{};
+    randomSource = readSystemRandom;
+  }
 };
 
 TEST_F(SealTraces, SealingLeavesNothingOfTheKeyOrTheSecret) {
