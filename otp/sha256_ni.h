@@ -78,13 +78,16 @@ KAVRIN_SHA_INLINE __m128i nextWords(__m128i partial, __m128i current, __m128i pr
                               current);
 }
 
-// FIPS 180-4 6.2.2: one compression of the sixteen message words m0..m3 into the state.
-KAVRIN_SHA_INLINE void compress(State &state, __m128i m0, __m128i m1, __m128i m2, __m128i m3,
-                                const RoundConstants &c) {
-  const State start = state;
+// The 64 rounds of FIPS 180-4 6.2.2 on the sixteen message words m0..m3, without the final
+// addition of the start state. The first four rounds take their words already added to their
+// constants, two in lanes 0 and 1 of first and two in those of second: words made straight
+// from the last hash's rounds start the next hash a few instructions sooner than m0 would.
+KAVRIN_SHA_INLINE void rounds(State &state, __m128i first, __m128i second, __m128i m0, __m128i m1,
+                              __m128i m2, __m128i m3, const RoundConstants &c) {
   const uint32_t *k = c.k;
+  state.cdgh = _mm_sha256rnds2_epu32(state.cdgh, state.abef, first);
+  state.abef = _mm_sha256rnds2_epu32(state.abef, state.cdgh, second);
   // Words 16 and up: sha256msg1 starts a group four groups ahead, nextWords ends it one ahead.
-  fourRounds(state, m0, k + 0);
   fourRounds(state, m1, k + 4);
   m0 = _mm_sha256msg1_epu32(m0, m1);
   fourRounds(state, m2, k + 8);
@@ -124,8 +127,41 @@ KAVRIN_SHA_INLINE void compress(State &state, __m128i m0, __m128i m1, __m128i m2
   fourRounds(state, m2, k + 56);
   m3 = nextWords(m3, m2, m1);
   fourRounds(state, m3, k + 60);
-  state.abef = _mm_add_epi32(state.abef, start.abef);
-  state.cdgh = _mm_add_epi32(state.cdgh, start.cdgh);
+}
+
+KAVRIN_SHA_INLINE void addState(State &state, const State &other) {
+  state.abef = _mm_add_epi32(state.abef, other.abef);
+  state.cdgh = _mm_add_epi32(state.cdgh, other.cdgh);
+}
+
+// FIPS 180-4 6.2.2: one compression of the sixteen message words m0..m3 into the state.
+KAVRIN_SHA_INLINE void compress(State &state, __m128i m0, __m128i m1, __m128i m2, __m128i m3,
+                                const RoundConstants &c) {
+  const State start = state;
+  const __m128i wk = _mm_add_epi32(m0, _mm_load_si128(reinterpret_cast<const __m128i *>(c.k)));
+  rounds(state, wk, _mm_shuffle_epi32(wk, 0x0e), m0, m1, m2, m3, c);
+  addState(state, start);
+}
+
+// Words A, B (lanes 0 and 1 of first) and C, D (of second) of the digest that the rounds' result
+// r gives with start, each plus its round constant: r's lanes moved, then (start + constant),
+// which the caller adds once for all (headConstants). One shuffle and one addition from r to
+// the next hash's first rounds, where the digest, then its message words, would take four.
+struct Head {
+  __m128i first;
+  __m128i second;
+};
+
+KAVRIN_SHA_INLINE Head headConstants(const State &start, const RoundConstants &c) {
+  const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(c.k));
+  // abef holds F, E, B, A and cdgh H, G, D, C, lane 0 first: 0x0b puts lanes 3 and 2 in 0 and 1.
+  return {_mm_add_epi32(_mm_shuffle_epi32(start.abef, 0x0b), k),
+          _mm_add_epi32(_mm_shuffle_epi32(start.cdgh, 0x0b), _mm_shuffle_epi32(k, 0x0e))};
+}
+
+KAVRIN_SHA_INLINE Head headOf(const State &r, const Head &constants) {
+  return {_mm_add_epi32(_mm_shuffle_epi32(r.abef, 0x0b), constants.first),
+          _mm_add_epi32(_mm_shuffle_epi32(r.cdgh, 0x0b), constants.second)};
 }
 
 // The padding words 8..15 of a 96-byte message whose last block holds 32 message bytes:

@@ -135,6 +135,16 @@ std::vector<Bytes> shaExtensionLanes(const Bytes &state) {
   return {memoryOf(abef, 4), memoryOf(cdgh, 4)};
 }
 
+// A digest (eight native words) less the chaining value its hash started from: what the rounds
+// leave before their last addition, which the SHA-extension loop carries from hash to hash.
+Bytes lessChainingValue(const Bytes &digest, const Bytes &chaining) {
+  uint32_t d[8], c[8];
+  memcpy(d, digest.data(), sizeof d);
+  memcpy(c, chaining.data(), sizeof c);
+  for (int i = 0; i < 8; i++) d[i] -= c[i];
+  return memoryOf(d, 8);
+}
+
 // The last block of a hash of one block of key and a message of at most 55 (SHA-1, SHA-256)
 // or 111 (SHA-512) bytes: the message, 0x80, zeros, the bit length.
 Bytes secondBlock(int algorithm, const Bytes &message) {
@@ -215,7 +225,8 @@ struct Pbkdf2Run {
 } pbkdf2Run;
 
 // The values of PBKDF2's loop (RFC 8018, 5.2): U_1 to U_c, the inner digest of the last
-// HMAC and the running XOR T, as words and in the SHA extensions' lanes.
+// HMAC and the running XOR T, as words and in the SHA extensions' lanes, and the rounds'
+// results that U and the inner digests are made of.
 void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
   Bytes message = run.salt;
   message.insert(message.end(), {0, 0, 0, 1});
@@ -226,6 +237,8 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
     for (const Bytes &lane : shaExtensionLanes(chainingValue(SHA256, run.password, pad)))
       needles.push_back({name, lane});
   }
+  const Bytes innerStart = chainingValue(SHA256, run.password, 0x36);
+  const Bytes outerStart = chainingValue(SHA256, run.password, 0x5c);
   Bytes u = reference::hmac(SHA256, run.password, message);
   Bytes t = u;
   for (uint32_t i = 1; i <= run.iterations; i++) {
@@ -234,6 +247,8 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
     needles.push_back({name + ", as words", asWords(u, 4)});
     for (const Bytes &lane : shaExtensionLanes(asWords(u, 4)))
       needles.push_back({name + ", in lanes", lane});
+    for (const Bytes &lane : shaExtensionLanes(lessChainingValue(asWords(u, 4), outerStart)))
+      needles.push_back({name + ", its rounds' result in lanes", lane});
     if (i == run.iterations) break;
     Bytes inner = keyBlock(SHA256, run.password, 0x36);
     inner.insert(inner.end(), u.begin(), u.end());
@@ -242,6 +257,10 @@ void addPbkdf2Needles(std::vector<Needle> &needles, const Pbkdf2Run &run) {
         {"the inner digest of U_" + std::to_string(i + 1) + ", as words", innerDigest});
     for (const Bytes &lane : shaExtensionLanes(innerDigest))
       needles.push_back({"the inner digest of U_" + std::to_string(i + 1) + ", in lanes", lane});
+    for (const Bytes &lane : shaExtensionLanes(lessChainingValue(innerDigest, innerStart)))
+      needles.push_back(
+          {"the inner digest of U_" + std::to_string(i + 1) + ", its rounds' result in lanes",
+           lane});
     u = reference::hmac(SHA256, run.password, u);
     for (size_t k = 0; k < 32; k++) t[k] ^= u[k];
   }
