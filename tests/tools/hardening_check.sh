@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The programs as built: position-independent (ELF type DYN), and in an optimised build with
-# the stack protector and the checked buffer functions compiled in.
-#   hardening_check.sh KAVRIN KAVRIN-CLI HARDENED(0|1)
+# the stack protector and the checked buffer functions compiled in, every library call bound at
+# load, and kavrin-cli linked as configured: the C library shared, so that the system's fixes
+# of it reach the program, and the C++ runtime inside; or, with KAVRIN_CLI_STATIC, all inside.
+#   hardening_check.sh KAVRIN KAVRIN-CLI HARDENED(0|1) CLI_STATIC(0|1)
 set -u
-kavrin="$1" cli="$2" hardened="$3"
+kavrin="$1" cli="$2" hardened="$3" cli_static="$4"
 failed=0
 fail() { echo "hardening: $*"; failed=1; }
 
@@ -12,22 +14,47 @@ for program in "$kavrin" "$cli"; do
   [ "$type" = DYN ] || fail "$(basename "$program") is of ELF type $type, not a position-independent DYN"
 done
 
-if [ "$hardened" = 1 ]; then
-  # Static and position-independent at once: a dynamic one would load libraries at each start.
-  readelf -l "$cli" | grep -q INTERP && fail "kavrin-cli is linked dynamically, not -static-pie"
-  imports=$(readelf --dyn-syms -W "$kavrin")
+# The protector's failure function and the checked printf functions, called from code of ours.
+compiled_in() {
+  local name imports
+  name=$(basename "$1")
+  imports=$(readelf --dyn-syms -W "$1")
   grep -q ' __stack_chk_fail@' <<<"$imports" ||
-    fail "kavrin calls no __stack_chk_fail: built without the stack protector"
+    fail "$name calls no __stack_chk_fail: built without the stack protector"
   grep -Eq ' __(snprintf|fprintf|printf|memcpy)_chk@' <<<"$imports" ||
-    fail "kavrin calls none of the checked buffer functions (_chk): built without FORTIFY_SOURCE"
-  # kavrin-cli is static: glibc's own copy of the protector's failure function is in it
-  # whatever our code was built with, so the proof is a call from a function of ours.
-  # complain() keeps a va_list, an array, which the strong protector guards.
-  objdump -d --no-show-raw-insn --disassemble=_Z8complainPKcz "$cli" | grep -q '<__stack_chk_fail' ||
-    fail "kavrin-cli's complain() has no stack protector"
-  # glibc's static library has the checked functions; only fortified code of ours pulls them in.
-  readelf -s -W "$cli" | grep -Eq ' __(snprintf|fprintf|printf)_chk$' ||
-    fail "kavrin-cli has none of the checked printf functions (_chk): built without FORTIFY_SOURCE"
+    fail "$name calls none of the checked buffer functions (_chk): built without FORTIFY_SOURCE"
+}
+
+# A call bound on first use runs the dynamic linker, which saves the registers on the stack,
+# key material included.
+bound_at_load() {
+  readelf -d "$1" | grep -Eq '\(FLAGS(_1)?\).*(BIND_NOW|\bNOW\b)' ||
+    fail "$(basename "$1") binds its library calls on first use, not at load (-z now)"
+}
+
+if [ "$hardened" = 1 ]; then
+  compiled_in "$kavrin"
+  bound_at_load "$kavrin"
+  needed=$(readelf -d "$cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  if [ "$cli_static" = 1 ]; then
+    readelf -l "$cli" | grep -q INTERP && fail "kavrin-cli is linked dynamically, not -static-pie"
+    # glibc's own copy of the protector's failure function is in it whatever our code was
+    # built with, so the proof is a call from a function of ours. complain() keeps a va_list,
+    # an array, which the strong protector guards.
+    objdump -d --no-show-raw-insn --disassemble=_Z8complainPKcz "$cli" | grep -q '<__stack_chk_fail' ||
+      fail "kavrin-cli's complain() has no stack protector"
+    # glibc's static library has the checked functions; only fortified code of ours pulls them in.
+    readelf -s -W "$cli" | grep -Eq ' __(snprintf|fprintf|printf)_chk$' ||
+      fail "kavrin-cli has none of the checked printf functions (_chk): built without FORTIFY_SOURCE"
+  else
+    grep -q 'libc\.so\.6' <<<"$needed" ||
+      fail "kavrin-cli does not load the shared C library (needs: $needed)"
+    grep -Eq 'libstdc\+\+|libgcc_s' <<<"$needed" &&
+      fail "kavrin-cli loads the C++ runtime at start instead of holding it (needs: $needed)"
+    compiled_in "$cli"
+    bound_at_load "$cli"
+  fi
 fi
-[ $failed -eq 0 ] && echo "hardening: both programs position-independent$([ "$hardened" = 1 ] && echo ', stack protector and checked buffers in')"
+[ $failed -eq 0 ] && echo "hardening: both programs position-independent$([ "$hardened" = 1 ] &&
+  echo ', stack protector and checked buffers in, calls bound at load')"
 exit $failed
