@@ -46,17 +46,20 @@ int unlock(const Request &request) {
 
 int openEntries(const Request &request, KeyNeed need, bool mustExist) {
   keyState = KeyState{};
-  if (readKdfHeader()) {
+  // Read once without a key: a file with no header, the common case of a script, is then
+  // read only once. A header found means sealed fields, which the loader takes only once a
+  // key is in force, so the file is read again under one.
+  LoadResult loaded = loadEntries();
+  if (adoptKdfHeader(loadedKdfHeader)) {
     if (need == keyForSecrets) {
       const int status = unlock(request);
       if (status != exitOk) return status;
     } else {
-      // The loader takes a sealed field by its form once a key is in force; an all-zero key
-      // stands in, and the bytes it opens are never shown, written or used.
+      // An all-zero key stands in; the bytes it opens are never shown, written or used.
       keyState.encryptionEnabled = true;
     }
+    loaded = loadEntries();
   }
-  const LoadResult loaded = loadEntries();
   if (loaded == LoadResult::ok || loaded == LoadResult::linesSkipped) return readWholeNames();
   if (!mustExist && loaded == LoadResult::fileMissing) return exitOk;
   return reportLoad(loaded, dataFilePath, exitFailed);

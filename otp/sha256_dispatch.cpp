@@ -4,6 +4,8 @@
 #if defined(__x86_64__)
 #include <cpuid.h>
 
+#include <atomic>
+
 extern const Sha256Kernels sha256HardwareKernelTable;  // sha256_ni.cpp
 #endif
 
@@ -28,9 +30,16 @@ bool cpuHasShaExtensions() {
 
 const Sha256Kernels *sha256HardwareKernels() {
 #if defined(__x86_64__)
-  // CPUID is slow (and traps under a hypervisor), so it is asked once.
-  static const bool available = cpuHasShaExtensions();
-  return available ? &sha256HardwareKernelTable : nullptr;
+  // CPUID is slow (and traps under a hypervisor), so it is asked once. Not a function-local
+  // static: its guard would link the C++ runtime's exception machinery, whose set-up every run
+  // of kavrin-cli would pay; two threads asking at once both get the same answer.
+  static std::atomic<int> known{0};  // 0 not asked yet, 1 present, 2 absent
+  int answer = known.load(std::memory_order_relaxed);
+  if (answer == 0) {
+    answer = cpuHasShaExtensions() ? 1 : 2;
+    known.store(answer, std::memory_order_relaxed);
+  }
+  return answer == 1 ? &sha256HardwareKernelTable : nullptr;
 #else
   return nullptr;
 #endif

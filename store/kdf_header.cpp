@@ -72,6 +72,10 @@ int readFileKdfHeader(KdfHeader *header) {
 bool readKdfHeader() {
   KdfHeader header;
   readFileKdfHeader(&header);
+  return adoptKdfHeader(header);
+}
+
+bool adoptKdfHeader(const KdfHeader &header) {
   if (header.present) {
     keyState.kdfIterations = header.iterations;
     memcpy(keyState.kdfSalt, header.salt, sizeof header.salt);

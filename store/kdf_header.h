@@ -26,6 +26,9 @@ int readFileKdfHeader(KdfHeader *header);
 // True when the file holds a valid "#KDF" line; kdfIterations and kdfSalt of keyState are then set.
 bool readKdfHeader();
 
+// kdfIterations and kdfSalt of keyState from header, when it is present; returns present.
+bool adoptKdfHeader(const KdfHeader &header);
+
 // The header the key in force was derived under; not present while no key is.
 KdfHeader kdfHeaderInForce();
 

@@ -7,9 +7,11 @@ namespace {
 constexpr int endOfFileByte = 0x1A;  // Ctrl-Z: files from old editors end with it
 
 // A CR is dropped and the byte after it is taken as it is, so of CR CR the second stays.
+// Unlocked: a file being read is the reader's alone, and taking the stream's lock for every
+// byte was the largest part of reading it.
 int nextByte(FILE *file) {
-  int c = getc(file);
-  if (c == '\r') c = getc(file);
+  int c = getc_unlocked(file);
+  if (c == '\r') c = getc_unlocked(file);
   return c;
 }
 

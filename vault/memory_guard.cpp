@@ -11,18 +11,33 @@
 #include "vault/master_key.h"
 
 namespace {
+// The farthest apart the regions may lie to be guarded as one range (the statics of one
+// program lie well within it).
+constexpr uintptr_t oneRangeLimit = 1u << 20;
+
+struct PageRange {
+  uintptr_t first;
+  uintptr_t end;
+};
+
 // The pages under a region: madvise and mlock work on whole pages only.
-int guardPages(const SecretRegion &region) {
-  if (region.start == nullptr || region.length == 0) return 0;
+PageRange pagesUnder(const SecretRegion &region) {
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = uintptr_t(region.start) & ~(page - 1);
-  const uintptr_t end = (uintptr_t(region.start) + region.length + page - 1) & ~(page - 1);
-  void *start = reinterpret_cast<void *>(first);
-  const size_t length = end - first;
-  // Locking may be refused by RLIMIT_MEMLOCK: the pages then stay out of dumps all the same.
-  mlock(start, length);
-  return madvise(start, length, MADV_DONTDUMP) == 0 ? 0 : -1;
+  return {uintptr_t(region.start) & ~(page - 1),
+          (uintptr_t(region.start) + region.length + page - 1) & ~(page - 1)};
 }
+
+// Locked as each page is first touched (MLOCK_ONFAULT): a page never touched holds nothing to
+// swap, and is not made present only to be locked. Locking may be refused by RLIMIT_MEMLOCK:
+// the pages then stay out of dumps all the same. True when they are out of dumps.
+bool guardPages(PageRange range, bool *locked) {
+  void *start = reinterpret_cast<void *>(range.first);
+  const size_t length = range.end - range.first;
+  *locked = mlock2(start, length, MLOCK_ONFAULT) == 0;
+  return madvise(start, length, MADV_DONTDUMP) == 0;
+}
+
+bool present(const SecretRegion &region) { return region.start != nullptr && region.length > 0; }
 }  // namespace
 
 int guardSecretMemory(const SecretRegion *regions, int count) {
@@ -30,8 +45,22 @@ int guardSecretMemory(const SecretRegion *regions, int count) {
   if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) result = -1;
   const rlimit noCore{0, 0};
   if (setrlimit(RLIMIT_CORE, &noCore) != 0) result = -1;
-  if (guardPages({&keyState, sizeof keyState}) != 0) result = -1;
+
+  // Every range guarded apart splits the program's mapping twice, which was most of what
+  // the guard cost a short-lived run; regions that lie close together go as one range, and
+  // the pages between them are guarded too. A hole or the lock limit sends each apart.
+  PageRange all = pagesUnder({&keyState, sizeof keyState});
+  for (int i = 0; i < count; i++) {
+    if (!present(regions[i])) continue;
+    const PageRange range = pagesUnder(regions[i]);
+    if (range.first < all.first) all.first = range.first;
+    if (range.end > all.end) all.end = range.end;
+  }
+  bool locked = false;
+  if (all.end - all.first <= oneRangeLimit && guardPages(all, &locked) && locked) return result;
+
+  if (!guardPages(pagesUnder({&keyState, sizeof keyState}), &locked)) result = -1;
   for (int i = 0; i < count; i++)
-    if (guardPages(regions[i]) != 0) result = -1;
+    if (present(regions[i]) && !guardPages(pagesUnder(regions[i]), &locked)) result = -1;
   return result;
 }

@@ -1,5 +1,6 @@
 // The guard of the secrets' memory, on this test's own process: core files off, and the pages
 // of the key state and of a region handed in kept out of dumps and locked where allowed.
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,6 +52,24 @@ TEST(MemoryGuard, TurnsCoreFilesOffAndKeepsTheSecretsPagesOutOfDumps) {
       EXPECT_TRUE(proctest::hasFlag(flags, "lo")) << flags;
     }
   }
+}
+
+// Regions far apart (a mapping of its own, the statics) are each guarded, and nothing between
+// them is touched.
+TEST(MemoryGuard, RegionsFarApartAreEachGuarded) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void *mapped = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, mapped);
+  const SecretRegion regions[] = {{mapped, 32}, {secretPages, 64}};
+  EXPECT_EQ(0, guardSecretMemory(regions, 2));
+  for (const void *at : {static_cast<const void *>(mapped), static_cast<const void *>(secretPages)}) {
+    const std::string flags = proctest::vmFlagsAt(getpid(), uintptr_t(at));
+    EXPECT_TRUE(proctest::hasFlag(flags, "dd")) << flags;
+    if (lockingAllowed()) {
+      EXPECT_TRUE(proctest::hasFlag(flags, "lo")) << flags;
+    }
+  }
+  munmap(mapped, page);
 }
 
 // A region that is not there is passed over; the rest is guarded all the same.
