@@ -5,6 +5,10 @@
 
 #include "pm/pm_qt.h"
 
+// The compiled-in icon lies in a static library: naming it here is what links it in. At file
+// scope, since the macro declares the resource's function where it stands.
+static void registerCompiledInIcon() { Q_INIT_RESOURCE(kavrin_icon); }
+
 BOOL pmSetDesktopIdentity(HAB, PCSZ desktopId, PCSZ iconName) {
   if (QApplication::instance() == nullptr || desktopId == nullptr || iconName == nullptr)
     return FALSE;
@@ -16,6 +20,7 @@ BOOL pmSetDesktopIdentity(HAB, PCSZ desktopId, PCSZ iconName) {
   const QString name = QString::fromUtf8(iconName);
   QIcon icon = QIcon::fromTheme(name);
   if (icon.isNull()) {
+    registerCompiledInIcon();
     const QString compiledIn = QStringLiteral(":/icons/") + name + QStringLiteral(".png");
     if (!QFile::exists(compiledIn)) return FALSE;
     icon = QIcon(compiledIn);
