@@ -5,10 +5,10 @@
 #                        end-to-end check need (the default)
 set -euo pipefail
 
-run_packages=(g++ cmake ninja-build pkg-config
+run_packages=(g++ cmake ninja-build pkg-config libssl-dev nlohmann-json3-dev
               qt6-base-dev libzxing-dev fonts-dejavu-core)
 test_packages=(libgtest-dev libbenchmark-dev groff-base
-               libssl-dev oathtool
+               oathtool python3-cryptography
                xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace
                desktop-file-utils appstream x11-utils dpkg-dev)
