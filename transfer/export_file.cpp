@@ -107,3 +107,7 @@ void exportResultText(ExportResult result, const char *path, char *text, size_t 
       break;
   }
 }
+
+ExportResult exportAegisVault(const char *, const char *const *, const char *, size_t) {
+  return ExportResult::writeFailed;
+}

@@ -19,5 +19,10 @@ bool exportWouldReplaceEntryFile(const char *path);
 // the name in one step, replacing what was there, unless that is the entry file.
 ExportResult exportEntryUris(const char *path);
 
+// The same file made the same way, holding the table as an Aegis vault (transfer/aegis_write.h):
+// plain when passwordLength is 0, else sealed under password. names as for writeAegisVault.
+ExportResult exportAegisVault(const char *path, const char *const *names, const char *password,
+                              size_t passwordLength);
+
 // The user's message for a result (empty for ok).
 void exportResultText(ExportResult result, const char *path, char *text, size_t size);
