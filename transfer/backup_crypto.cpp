@@ -58,7 +58,8 @@ bool backupCryptoAvailable() { return libcrypto() != nullptr; }
 bool scryptAllowed(uint64_t n, uint64_t r, uint64_t p) {
   if (n < 2 || (n & (n - 1)) != 0 || n > maxScryptN) return false;
   if (r == 0 || p == 0 || r > maxScryptRTimesP || p > maxScryptRTimesP / r) return false;
-  return 128 * r * (n + p) <= maxScryptMemory;
+  // What OpenSSL allocates: p blocks of 128·r bytes and N + 2 of them for the table.
+  return 128 * r * (n + p + 2) <= maxScryptMemory;
 }
 
 bool scryptKey(const char *password, size_t passwordLength, const uint8_t *salt, size_t saltLength,

@@ -8,7 +8,7 @@
 
 constexpr uint64_t maxScryptN = uint64_t(1) << 20;
 constexpr uint64_t maxScryptRTimesP = 64;
-constexpr uint64_t maxScryptMemory = uint64_t(256) << 20;  // bytes: 128 * r * (N + p)
+constexpr uint64_t maxScryptMemory = uint64_t(256) << 20;  // bytes: 128 * r * (N + p + 2)
 constexpr uint64_t maxPbkdf2Iterations = 10'000'000;
 constexpr size_t gcmTagSize = 16;
 constexpr size_t backupKeySize = 32;  // AES-256

@@ -5,7 +5,7 @@ bool parseBackupJson(const char *text, size_t length, BackupJson *json) {
   bool withinBounds = true;
   // The parser keeps its own stack, so depth costs no recursion; the callback only refuses.
   auto check = [&withinBounds](int depth, BackupJson::parse_event_t event, BackupJson &value) {
-    if (depth > maxJsonDepth) withinBounds = false;
+    if (depth >= maxJsonDepth) withinBounds = false;  // depth counts from 0
     if ((event == BackupJson::parse_event_t::key || event == BackupJson::parse_event_t::value) &&
         value.is_string() && value.template get_ref<const WipedString &>().size() > maxJsonString)
       withinBounds = false;
