@@ -1,5 +1,7 @@
 // An Aegis vault (its docs/vault.md), plain or sealed under a password slot: scrypt of the
 // password opens the slot's copy of the master key, which opens the contents.
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +116,7 @@ BackupResult openContent(const BackupJson &root, const char *password, size_t pa
       if (parseBackupJson(reinterpret_cast<const char *>(plain), size_t(length), content))
         result = BackupResult::ok;
       wipeBytes(plain, size_t(length));
+      wipeStackBelow();  // the parser's lexer held each token on its way
     }
     if (length > 0) wipeBytes(sealed, size_t(length));
   }
@@ -159,7 +162,7 @@ bool readEntry(const BackupJson &entry, ImportList *list) {
     return false;
   // The other types' digits and periods mean other things (a Steam code's 5 letters): only
   // the type refuses them.
-  if (strcmp(fields.type, "totp") != 0) {
+  if (strcasecmp(fields.type, "totp") != 0) {
     fields.algorithm = nullptr;
     fields.digits = 0;
     fields.period = 0;

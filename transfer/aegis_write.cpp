@@ -86,7 +86,9 @@ bool copyOut(const WipedString &dump, char **text, size_t *length) {
 
 WipedString dumpOf(const BackupJson &json) {
   // A name that is no UTF-8 is written with U+FFFD rather than refused (or, here, aborted).
-  return json.dump(4, ' ', false, BackupJson::error_handler_t::replace);
+  WipedString text = json.dump(4, ' ', false, BackupJson::error_handler_t::replace);
+  wipeStackBelow();  // the serializer's buffer, on the stack, held the secrets on their way
+  return text;
 }
 
 // The slot and params of a sealed vault, and its db as base64 of contents sealed by a fresh

@@ -21,6 +21,7 @@
 #include "transfer/backup.h"
 #include "transfer/export_file.h"
 #include "transfer/import_list.h"
+#include "vault/system_random.h"
 
 using enum UriRefusal;
 
@@ -265,6 +266,22 @@ TEST(AegisWrite, PythonAndTheProgramReadBackEveryAccount) {
     EXPECT_NE(vault, std::string(again, length));
     freeVaultText(again, length);
   }
+}
+
+bool noRandom(uint8_t *, size_t) { return false; }
+
+TEST(AegisWrite, NoRandomnessWritesNothing) {
+  const Table table = tableOf(written);
+  const auto kept = randomSource;
+  randomSource = noRandom;
+  for (const char *pass : {"", password}) {
+    char *text = reinterpret_cast<char *>(&randomSource);
+    size_t length = 1;
+    EXPECT_FALSE(writeAegisVault(table.entries, nullptr, pass, strlen(pass), &text, &length));
+    EXPECT_EQ(nullptr, text);
+    EXPECT_EQ(0u, length);
+  }
+  randomSource = kept;
 }
 
 TEST(AegisWrite, ExportMakesAPrivateFileAndRefusesTheEntryFile) {
