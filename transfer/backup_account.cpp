@@ -52,8 +52,12 @@ void addBackupAccount(const BackupAccountFields &fields, ImportList *list) {
   appendText(&link, "otpauth://");
   appendEscaped(&link, fields.type != nullptr ? fields.type : "totp");
   appendText(&link, "/");
-  // The account alone in the label, the issuer as its parameter: the name then comes out as
-  // "issuer:account", or the one that is given, as for any link.
+  // The label "issuer:account" with a literal ":" (the issuer possibly empty), and the issuer
+  // as its parameter too: the name then comes out as "issuer:account", or the one that is
+  // given, as for any link. The reader splits a label with no literal ":" at its first encoded
+  // one, which would cut an account's own ":" ("jo:work") into a false issuer.
+  appendEscaped(&link, fields.issuer != nullptr ? fields.issuer : "");
+  appendText(&link, ":");
   appendEscaped(&link, fields.account != nullptr ? fields.account : "");
   appendText(&link, "?secret=");
   appendEscaped(&link, fields.secret != nullptr ? fields.secret : "");

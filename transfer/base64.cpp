@@ -1,8 +1,11 @@
-// Standard base64 (RFC 4648 section 4), as a migration link carries its message.
+// Standard base64 (RFC 4648 section 4), as a migration link carries its message and an Aegis
+// vault its sealed contents.
 #include "otp/wipe.h"
 #include "transfer/base64.h"
 
 namespace {
+const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 int base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -40,4 +43,16 @@ long base64Decode(const char *text, size_t length, uint8_t *output, size_t capac
     }
   }
   return long(n);
+}
+
+void base64Encode(const uint8_t *data, size_t length, char *text) {
+  size_t n = 0;
+  for (size_t i = 0; i < length; i += 3) {
+    const size_t held = length - i < 3 ? length - i : 3;
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; k++) group = group << 8 | (k < held ? data[i + k] : 0u);
+    for (size_t k = 0; k < 4; k++)
+      text[n++] = k <= held ? base64Alphabet[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  text[n] = '\0';
 }

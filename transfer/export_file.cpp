@@ -1,4 +1,5 @@
-// The export file: every entry's URI, in a new private file renamed into place.
+// The export files: every entry's URI, or an Aegis vault, in a new private file renamed into
+// place.
 #include "transfer/export_file.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "otp/wipe.h"
 #include "store/data_file.h"
 #include "store/entry.h"
+#include "transfer/aegis_write.h"
 #include "transfer/otpauth_write.h"
 
 using enum ExportResult;
@@ -62,30 +64,52 @@ bool exportWouldReplaceEntryFile(const char *path) {
   return samePlace(path, targetFilePath) || samePlace(path, tempFilePath);
 }
 
-ExportResult exportEntryUris(const char *path) {
+namespace {
+// The export file made new beside path, filled by write(fd) and renamed into place. mkstemp
+// makes a file of our own with mode 0600 under a name nobody could plant in advance, and an
+// existing file is replaced only whole.
+template <typename Write>
+ExportResult writeExportFile(const char *path, Write write) {
   if (exportWouldReplaceEntryFile(path)) return isEntryFile;
-  // mkstemp makes a file of our own with mode 0600 under a name nobody could plant in advance.
   char temporary[dataFilePathSize + 8];
   if (snprintf(temporary, sizeof temporary, "%s.XXXXXX", path) >= int(sizeof temporary))
     return pathTooLong;
   const int fd = mkostemp(temporary, O_CLOEXEC);
   if (fd < 0) return writeFailed;
-  ExportResult rc = ok;
-  char uri[otpauthUriSize + 1];
-  for (int i = 0; rc == ok && i < entryTable.count; i++) {
-    if (!writeOtpauthUri(entryTable.entries[i], uri, sizeof uri - 1)) {
-      rc = writeFailed;
-      break;
-    }
-    const size_t length = strlen(uri);
-    uri[length] = '\n';
-    if (!writeAll(fd, uri, length + 1)) rc = writeFailed;
-  }
-  wipeBytes(uri, sizeof uri);
+  ExportResult rc = write(fd) ? ok : writeFailed;
   if (rc == ok && fsync(fd) != 0) rc = writeFailed;
   if (close(fd) != 0 && rc == ok) rc = writeFailed;
   if (rc == ok && rename(temporary, path) != 0) rc = replaceFailed;
   if (rc != ok) unlink(temporary);
+  return rc;
+}
+}  // namespace
+
+ExportResult exportEntryUris(const char *path) {
+  return writeExportFile(path, [](int fd) {
+    bool written = true;
+    char uri[otpauthUriSize + 1];
+    for (int i = 0; written && i < entryTable.count; i++) {
+      written = writeOtpauthUri(entryTable.entries[i], uri, sizeof uri - 1);
+      const size_t length = written ? strlen(uri) : 0;
+      if (written) uri[length] = '\n';
+      written = written && writeAll(fd, uri, length + 1);
+    }
+    wipeBytes(uri, sizeof uri);
+    return written;
+  });
+}
+
+ExportResult exportAegisVault(const char *path, const char *const *names, const char *password,
+                              size_t passwordLength) {
+  if (exportWouldReplaceEntryFile(path)) return isEntryFile;
+  char *text = nullptr;
+  size_t length = 0;
+  if (!writeAegisVault(entryTable, names, password, passwordLength, &text, &length))
+    return writeFailed;
+  const ExportResult rc =
+      writeExportFile(path, [text, length](int fd) { return writeAll(fd, text, length); });
+  freeVaultText(text, length);
   return rc;
 }
 
@@ -108,6 +132,3 @@ void exportResultText(ExportResult result, const char *path, char *text, size_t 
   }
 }
 
-ExportResult exportAegisVault(const char *, const char *const *, const char *, size_t) {
-  return ExportResult::writeFailed;
-}

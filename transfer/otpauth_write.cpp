@@ -47,27 +47,32 @@ void putEncoded(UriText *t, const char *text, size_t n) {
 }
 }  // namespace
 
+bool splitIssuer(const char *name, size_t length, size_t *issuerLength) {
+  const char *colon = static_cast<const char *>(memchr(name, ':', length));
+  const bool split = colon != nullptr && colon > name && colon + 1 < name + length &&
+                     colon[-1] != ' ' && colon[1] != ' ';
+  *issuerLength = split ? size_t(colon - name) : 0;
+  return split;
+}
+
 bool writeOtpauthUri(const Entry &entry, char *uri, size_t size) {
   if (size == 0) return false;
   UriText t{uri, size, 0, true};
   uri[0] = '\0';
   put(&t, "otpauth://totp/");
-  // "issuer:account" goes into the label and the issuer parameter when both parts read back
-  // as they are: the reader trims each part, so a blank beside the ":" would be lost.
+  // "issuer:account" goes into the label and the issuer parameter when it splits.
   const char *name = entry.name;
   const size_t length = strnlen(name, sizeof entry.name);
-  const char *colon = static_cast<const char *>(memchr(name, ':', length));
-  const size_t issuerLength = colon != nullptr ? size_t(colon - name) : 0;
-  const bool split = colon != nullptr && issuerLength > 0 && colon + 1 < name + length &&
-                     colon[-1] != ' ' && colon[1] != ' ';
+  size_t issuerLength = 0;
+  const bool split = splitIssuer(name, length, &issuerLength);
   if (split) {
     putEncoded(&t, name, issuerLength);
     put(&t, ":");
-    putEncoded(&t, colon + 1, length - issuerLength - 1);
+    putEncoded(&t, name + issuerLength + 1, length - issuerLength - 1);
   } else {
     // A literal ":" first leaves the issuer empty, so that an encoded one in the name is
     // never taken for the split.
-    if (colon != nullptr) put(&t, ":");
+    if (memchr(name, ':', length) != nullptr) put(&t, ":");
     putEncoded(&t, name, length);
   }
   char secret[base32TextSize(maxSecretLength)];

@@ -10,3 +10,10 @@ constexpr size_t otpauthUriSize = 512;  // room for the URI of any entry, NUL in
 // padding, then "&issuer=" when the name reads issuer:account, and algorithm, digits, period
 // when they differ from the defaults. False only when size is too small.
 bool writeOtpauthUri(const Entry &entry, char *uri, size_t size);
+
+// Whether the length bytes of name split into issuer and account at its first ":", as the link
+// and the Aegis vault write them: only when both parts read back as they are (the readers trim
+// each part, so a blank beside the ":" would be lost). The issuer is then the first
+// *issuerLength bytes and the account what follows the ":"; otherwise the whole name is the
+// account and the issuer empty.
+bool splitIssuer(const char *name, size_t length, size_t *issuerLength);
