@@ -52,8 +52,11 @@ void addBackupAccount(const BackupAccountFields &fields, ImportList *list) {
   appendText(&link, "otpauth://");
   appendEscaped(&link, fields.type != nullptr ? fields.type : "totp");
   appendText(&link, "/");
-  // The account alone in the label, the issuer as its parameter: the name then comes out as
-  // "issuer:account", or the one that is given, as for any link.
+  // "issuer:account" in the label with the parts escaped, and the issuer as its parameter too:
+  // the name then comes out as "issuer:account", or the one that is given, as for any link.
+  // The literal ":" keeps an escaped one inside the account from being taken as the split.
+  appendEscaped(&link, fields.issuer != nullptr ? fields.issuer : "");
+  appendText(&link, ":");
   appendEscaped(&link, fields.account != nullptr ? fields.account : "");
   appendText(&link, "?secret=");
   appendEscaped(&link, fields.secret != nullptr ? fields.secret : "");
