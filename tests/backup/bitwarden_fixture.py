@@ -3,11 +3,10 @@
 hold otpauth:// links, steam:// secrets and bare base32 secrets, and the sealed kinds, which
 are refused."""
 import base64
+import json
 import os
 import urllib.parse
 import uuid
-
-import json
 
 from backup_accounts import ACCOUNTS, arguments, write
 
@@ -16,7 +15,7 @@ def quote(text):
     return urllib.parse.quote(text, safe="")
 
 
-def totp_field(kind, issuer, account, secret, algorithm, digits, period, index):
+def totp_field(kind, issuer, account, secret, algorithm, digits, period):
     if kind == "STEAM":
         return "steam://" + secret
     if kind == "TOTP" and (algorithm, digits, period) == ("SHA1", 6, 30):
@@ -32,7 +31,7 @@ def totp_field(kind, issuer, account, secret, algorithm, digits, period, index):
 
 
 def item(kind, issuer, account, secret, algorithm, digits, period, index):
-    totp = totp_field(kind, issuer, account, secret, algorithm, digits, period, index)
+    totp = totp_field(kind, issuer, account, secret, algorithm, digits, period)
     return {"id": str(uuid.UUID(int=index + 1)), "organizationId": None, "folderId": None,
             "type": 1, "reprompt": 0, "name": issuer, "notes": None, "favorite": False,
             "login": {"uris": [{"match": None, "uri": "https://example.com"}],
