@@ -23,13 +23,12 @@ int reportBackup(const char *path, BackupResult result) {
 
 // The backup's accounts into backupList; its password asked only when it is sealed, after the
 // master password, so that standard input holds them in that order.
-int readAccounts(const Request &request, const char *path, const uint8_t *bytes, size_t length) {
-  const BackupKind kind = detectBackup(bytes, length);
-  if (kind.format == BackupFormat::unknown) return reportBackup(path, BackupResult::notABackup);
+int readAccounts(const Request &request, const char *path, const uint8_t *bytes, size_t length,
+                 bool sealed) {
   char *password = typedSecrets.backupPassword;
   password[0] = '\0';
   int status = exitOk;
-  if (kind.sealed) status = readBackupPassword(request, backupPasswordPrompt, password);
+  if (sealed) status = readBackupPassword(request, backupPasswordPrompt, password);
   if (status == exitOk) {
     const BackupResult result = readBackup(bytes, length, password,
                                            strnlen(password, backupPasswordSize - 1), &backupList);
@@ -67,9 +66,13 @@ int importBackup(const Request &request, const char *path) {
   // The file first: a missing or oversized one is told before any password is asked.
   const BackupResult read = readBackupFile(path, &bytes, &length);
   if (read != BackupResult::ok) return reportBackup(path, read);
+  // What is no backup is told before any password is asked.
+  const BackupKind kind = detectBackup(bytes, length);
+  int status = exitOk;
+  if (kind.format == BackupFormat::unknown) status = reportBackup(path, BackupResult::notABackup);
   // The master key seals the new lines and opens the secrets the plan compares.
-  int status = openEntries(request, keyForSecrets, false);
-  if (status == exitOk) status = readAccounts(request, path, bytes, length);
+  if (status == exitOk) status = openEntries(request, keyForSecrets, false);
+  if (status == exitOk) status = readAccounts(request, path, bytes, length, kind.sealed);
   freeBackupBytes(bytes, length);
   if (status != exitOk) return status;
   planImport(&backupList, entryTable);
