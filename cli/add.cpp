@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
 #include "otp/wipe.h"
 #include "store/entry_line.h"
 #include "store/entry_rules.h"
@@ -54,7 +55,9 @@ int reportImport() {
       status = exitFailed;
   }
   if (importList.more > 0) {
-    complain("%ld more accounts were not read", long(importList.more));
+    char text[120];
+    cliMoreAccountsText(long(importList.more), text, sizeof text);
+    complain("%s", text);
     status = exitFailed;
   }
   return status;

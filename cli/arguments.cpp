@@ -31,6 +31,9 @@ const OptionName optionNames[] = {
     {"--yes", optYes, -1},
     {"-o", optOutput, valueOutput},
     {"--output", optOutput, valueOutput},
+    {"--dry-run", optDryRun, -1},
+    {"--format", optFormat, valueFormat},
+    {"--encrypt", optEncrypt, -1},
 };
 
 // The option that argument names, "--at=5" as well as "--at"; its value, when joined, in *joined.

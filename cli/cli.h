@@ -28,11 +28,14 @@ enum OptionBit : uint32_t {
   optInterval = 1u << 12,  // --period, as links name it
   optYes = 1u << 13,
   optOutput = 1u << 14,
+  optDryRun = 1u << 15,
+  optFormat = 1u << 16,
+  optEncrypt = 1u << 17,
 };
 constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
 enum OptionValue : int {
   valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valueInterval,
-  valueOutput, valueCount
+  valueOutput, valueFormat, valueCount
 };
 
 constexpr int maxOperands = 2;
@@ -80,6 +83,7 @@ int runAdd(const Request &request);
 int runRemove(const Request &request);
 int runRename(const Request &request);
 int runExport(const Request &request);
+int runImport(const Request &request);
 int runPasswd(const Request &request);
 
 // The entry file: -f, else KAVRIN_FILE, else totp.txt. exitUsage when the path is too long.
@@ -133,6 +137,7 @@ bool readSecretLine(const Request &request, const char *prompt, char *text, size
 
 constexpr size_t passwordSize = 64;  // 63 characters, as the window's field holds
 constexpr size_t secretLineSize = 256;
+constexpr size_t backupPasswordSize = 256;  // a phone app's backup password may be long
 
 // What is typed at the prompts, in one static block, so that main can keep its pages out of
 // core files and swap; each user wipes its buffer when done with it.
@@ -140,11 +145,16 @@ struct TypedSecrets {
   char password[passwordSize];
   char repeat[passwordSize];        // a new password typed the second time
   char secretLine[secretLineSize];  // add's base32 secret
+  char backupPassword[backupPasswordSize];  // the password of a backup read or written
+  char backupRepeat[backupPasswordSize];    // a new backup password typed the second time
 };
 extern TypedSecrets typedSecrets;
 // A password from the terminal (echo off) or, with --password-stdin, from standard input.
 // exitOk, or a status after the message (no terminal, too long, nothing read).
 int readPassword(const Request &request, const char *prompt, char password[passwordSize]);
+// The same for a backup's password, into text of backupPasswordSize bytes.
+int readBackupPassword(const Request &request, const char *prompt,
+                       char text[backupPasswordSize]);
 
 // True when standard input (or output) is a terminal.
 bool inputIsTerminal();

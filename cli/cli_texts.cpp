@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "store/data_file.h"
+#include "transfer/import_plan.h"
 
 namespace {
 // Where the window's words would send the user to a key or a title the terminal lacks.
@@ -71,4 +72,46 @@ const char *cliFaultText(EntryFault fault) {
   for (const auto &each : faultTexts)
     if (each.fault == fault) return each.text;
   return "";
+}
+
+const char noTerminalForMasterText[] =
+    "a master password is needed and there is no terminal to ask it on; give it on standard "
+    "input with --password-stdin";
+const char noTerminalForBackupText[] =
+    "the password of the backup is needed and there is no terminal to ask it on; give it on "
+    "standard input with --password-stdin, after the master password when the file has one";
+const char enterPasswordText[] = "Please enter a password.";
+const char entriesDifferText[] = "The two entries are different.";
+const char sharedOutputText[] =
+    "standard output is a file that others can read; nothing was exported. Give -o FILE "
+    "instead, which writes a file that only you can read";
+const char linksOnTerminalText[] =
+    "warning: these links hold the secrets in clear; redirect them into a file kept safe";
+const char vaultOnTerminalText[] =
+    "warning: this vault holds the secrets in clear; redirect it into a file kept safe, or "
+    "give --encrypt";
+const char linksNotWrittenText[] = "Could not write the links.";
+const char vaultNotMadeText[] =
+    "The vault could not be made: no random bytes, or the cipher library could not be "
+    "loaded. Nothing was exported.";
+const char vaultNotWrittenText[] = "Could not write the vault.";
+const char formatValueText[] = "--format takes links or aegis";
+const char encryptNeedsAegisText[] = "--encrypt needs --format aegis";
+const char importNeedsFileText[] = "import needs the name of a backup file, not an empty one";
+const char backupPasswordPrompt[] = "Password of the backup: ";
+const char newBackupPasswordPrompt[] = "New password of the backup: ";
+const char repeatBackupPasswordPrompt[] = "Repeat the password of the backup: ";
+
+void cliImportRow(const ImportItem &item, int index, const char *shownName, char *text,
+                  size_t size) {
+  char action[160];
+  importActionText(item, action, sizeof action);
+  if (shownName[0] != '\0')
+    snprintf(text, size, "%s: %s", shownName, action);
+  else
+    snprintf(text, size, "Account %d: %s", index + 1, action);
+}
+
+void cliMoreAccountsText(long more, char *text, size_t size) {
+  snprintf(text, size, "%ld more accounts were not read: import them in smaller groups", more);
 }

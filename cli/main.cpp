@@ -32,10 +32,21 @@ const Command commands[] = {
     {"rename", runRename, 0, 2, 2, exactName, "rename NAME NEW",
      "Gives the entry named NAME exactly (no prefix) a new name; its secret and options stay\n"
      "in the file byte for byte.\n"},
-    {"export", runExport, optOutput, 0, 0, noName, "export [-o FILE]",
-     "Prints every entry's otpauth:// URI, one a line. The URIs hold the secrets in clear:\n"
-     "-o FILE writes them to a new file that only you can read, put in FILE's place once\n"
-     "whole. Into a file that others can read (as \"> FILE\" makes one) nothing is printed.\n"},
+    {"import", runImport, optDryRun, 1, 1, noName, "import [--dry-run] FILE",
+     "Adds the accounts of a backup: an Aegis vault, a 2FAS, andOTP or Bitwarden backup, or a\n"
+     "list of otpauth:// links, told by its content. An encrypted backup's password is asked\n"
+     "on the terminal, or read from standard input after the master password with\n"
+     "--password-stdin. Prints one row per account: add, already present or refused, with\n"
+     "the reason. --dry-run prints the rows and writes nothing. Status 1 when any account was\n"
+     "refused or the backup could not be read or opened.\n"},
+    {"export", runExport, optOutput | optFormat | optEncrypt, 0, 0, noName,
+     "export [--format links|aegis [--encrypt]] [-o FILE]",
+     "Prints every entry's otpauth:// URI, one a line, or with --format aegis an Aegis vault,\n"
+     "which phone apps import; --encrypt seals the vault under a new password, asked twice on\n"
+     "the terminal (once on standard input, after the master password, with\n"
+     "--password-stdin). Links and a plain vault hold the secrets in clear: -o FILE writes a\n"
+     "new file that only you can read, put in FILE's place once whole. Into a file that\n"
+     "others can read (as \"> FILE\" makes one) nothing of them is printed.\n"},
     {"passwd", runPasswd, 0, 0, 0, noName, "passwd",
      "Sets or changes the master password and seals every secret anew. With a password in\n"
      "force it is asked twice, then the new one twice.\n"},
@@ -64,7 +75,8 @@ void printUsage(const Command *command) {
          "  --password-stdin  read the master password from standard input, not the terminal\n"
          "  --help            this text; COMMAND --help for one command\n"
          "  --version         the program's version\n\n"
-         "Exit status: 0 done, 1 the file could not be read or written, 2 bad usage or no match.\n");
+         "Exit status: 0 done, 1 the file could not be read or written (for import: an account\n"
+         "refused, or the backup not read or opened), 2 bad usage or no match.\n");
 }
 
 int main(int argc, char **argv) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
 #include "otp/wipe.h"
 #include "store/load.h"
 #include "store/password_reseal.h"
@@ -29,11 +30,11 @@ int readNewPassword(const Request &request, char password[passwordSize]) {
   int status = readPassword(request, "New master password: ", password);
   if (status == exitOk) status = readPassword(request, "Repeat the new password: ", repeat);
   if (status == exitOk && password[0] == '\0') {
-    complain("Please enter a password.");
+    complain("%s", enterPasswordText);
     status = exitUsage;
   }
   if (status == exitOk && strcmp(password, repeat) != 0) {
-    complain("The two entries are different.");
+    complain("%s", entriesDifferText);
     status = exitUsage;
   }
   wipeBytes(repeat, passwordSize);

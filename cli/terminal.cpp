@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
 #include "otp/wipe.h"
 
 namespace {
@@ -95,18 +96,21 @@ bool readSecretLine(const Request &, const char *prompt, char *text, size_t size
   return result == 1;
 }
 
-int readPassword(const Request &request, const char *prompt, char password[passwordSize]) {
+namespace {
+// A password into text (size bytes) from standard input or the terminal; noTerminal says what
+// is missing when there is no terminal to ask on.
+int readPasswordInto(const Request &request, const char *prompt, char *text, size_t size,
+                     const char *noTerminal) {
   int result = 0;
   if ((request.options & optPasswordStdin) != 0) {
-    result = readLine(STDIN_FILENO, password, passwordSize);
+    result = readLine(STDIN_FILENO, text, size);
   } else {
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
-      complain("a master password is needed and there is no terminal to ask it on; "
-               "give it on standard input with --password-stdin");
+      complain("%s", noTerminal);
       return exitUsage;
     }
-    result = readHidden(tty, prompt, password, passwordSize);
+    result = readHidden(tty, prompt, text, size);
     close(tty);
   }
   if (result == 0) {
@@ -114,8 +118,18 @@ int readPassword(const Request &request, const char *prompt, char password[passw
     return exitUsage;
   }
   if (result < 0) {
-    complain("the password is longer than %d characters", int(passwordSize - 1));
+    complain("the password is longer than %d characters", int(size - 1));
     return exitUsage;
   }
   return exitOk;
+}
+}  // namespace
+
+int readPassword(const Request &request, const char *prompt, char password[passwordSize]) {
+  return readPasswordInto(request, prompt, password, passwordSize, noTerminalForMasterText);
+}
+
+int readBackupPassword(const Request &request, const char *prompt,
+                       char text[backupPasswordSize]) {
+  return readPasswordInto(request, prompt, text, backupPasswordSize, noTerminalForBackupText);
 }

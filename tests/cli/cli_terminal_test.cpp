@@ -257,4 +257,43 @@ TEST_F(CliTerminalTest, ExportWarnsOnATerminal) {
   EXPECT_NE(std::string::npos, warning) << s.screen;
   EXPECT_LT(warning, s.screen.find("otpauth://totp/alpha?secret=JBSWY3DPEHPK3PXP"));
 }
+// A sealed backup on a terminal: the master password, then the backup's, both unseen. (A file
+// neither links nor JSON is taken for andOTP's sealed backup; these bytes open as none.)
+TEST_F(CliTerminalTest, ImportAsksBothPasswordsUnseen) {
+  writeSealed();
+  const std::string entries = read();
+  write(std::string(12, '\x01') + std::string(40, '\xa5'), "backup.json.aes");
+  Session s = converse({"import", "backup.json.aes"},
+                       {{"Master password: ", testPassword + "\r"},
+                        {"Password of the backup: ", "typed-for-the-backup\r"}});
+  EXPECT_EQ(1, s.status) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find(testPassword)) << s.screen;
+  EXPECT_EQ(std::string::npos, s.screen.find("typed-for-the-backup")) << s.screen;
+  EXPECT_EQ(entries, read());
+}
+
+// export --encrypt asks the vault's new password twice; an empty one or two that differ stop
+// it before anything is written.
+TEST_F(CliTerminalTest, ExportEncryptAsksThePasswordTwice) {
+  write("alpha:JBSWY3DPEHPK3PXP\r\n");
+  const struct {
+    std::vector<Exchange> script;
+    std::string message;
+  } cases[] = {
+      {{{"New password of the backup: ", "first-typed\r"},
+        {"Repeat the password of the backup: ", "second-typed\r"}},
+       "The two entries are different."},
+      {{{"New password of the backup: ", "\r"}}, "Please enter a password."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    Session s = converse({"export", "--format", "aegis", "--encrypt", "-o", "vault.json"},
+                         c.script);
+    EXPECT_EQ(2, s.status);
+    EXPECT_NE(std::string::npos, s.screen.find(c.message)) << s.screen;
+    EXPECT_EQ(std::string::npos, s.screen.find("-typed")) << s.screen;
+    EXPECT_EQ(std::string::npos, s.screen.find("Repeat", s.screen.find(c.message)));
+    EXPECT_FALSE(exists("vault.json"));
+  }
+}
 }  // namespace

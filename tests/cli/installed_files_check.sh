@@ -18,7 +18,8 @@ done
 warnings="$(groff -man -Tutf8 -ww -z "$source_dir/cli/kavrin-cli.1" 2>&1)"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 rendered="$(MANWIDTH=80 man -l "$work/usr/share/man/man1/kavrin-cli.1" 2>/dev/null)"
-for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW" "export -o FILE"; do
+for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW" "export -o FILE" \
+  "import [--dry-run] FILE" "--format aegis"; do
   grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not show: $word"
 done
 
@@ -51,6 +52,11 @@ expect "SHA256" kavrin-cli add --name x --algorithm SHA2
 expect "" kavrin-cli export g
 expect "--output" kavrin-cli export --o
 expect "other.txt" kavrin-cli export -o oth
+expect "import" kavrin-cli im
+expect "--dry-run" kavrin-cli import --d
+expect "other.txt" kavrin-cli import --dry-run oth
+expect "--encrypt" kavrin-cli export --format aegis --e
+expect "aegis" kavrin-cli export --format a
 
 [ $failed -eq 0 ] && echo "installed files: program, manual page and completion all work"
 exit $failed
