@@ -1,6 +1,7 @@
 // The menu bar, built at run time: the program has no resources. The key names after the
 // tabs are labels only; the keys themselves come to the client as WM_CHAR.
 #include <initializer_list>
+#include <iterator>
 
 #include "app/main_window.h"
 #include "store/load.h"
@@ -11,12 +12,12 @@ struct MenuRow {
   USHORT style;
   PCSZ text;
 };
-// Password comes before Quit, whatever their ids say. The Import row is a submenu.
+// Password comes before Quit, whatever their ids say. The Import and Export rows are submenus.
 static const MenuRow fileRows[] = {
     {newCommand, MIS_TEXT, "~New\tIns"},         {modifyCommand, MIS_TEXT, "~Modify\tF2"},
     {deleteCommand, MIS_TEXT, "~Delete\tDel"},   {separatorId, MIS_SEPARATOR, nullptr},
     {importMenuId, MIS_SUBMENU, "~Import"},      {showQrCommand, MIS_TEXT, "Show Q~R code"},
-    {copyUriCommand, MIS_TEXT, "~Copy URI"},     {exportCommand, MIS_TEXT, "~Export..."},
+    {copyUriCommand, MIS_TEXT, "~Copy URI"},     {exportMenuId, MIS_SUBMENU, "~Export"},
     {secondSeparatorId, MIS_SEPARATOR, nullptr}, {skippedCommand, MIS_TEXT, "~Skipped lines..."},
     {passwordCommand, MIS_TEXT, "~Password..."}, {quitCommand, MIS_TEXT, "~Quit"},
 };
@@ -26,6 +27,22 @@ static const MenuRow importRows[] = {
     {importClipboardImageCommand, MIS_TEXT, "QR code from clipboard ~image"},
     {importFileCommand, MIS_TEXT, "QR code from ~file..."},
     {importScreenCommand, MIS_TEXT, "~Scan screen"},
+    {importBackupCommand, MIS_TEXT, "~Backup file..."},
+};
+
+static const MenuRow exportRows[] = {
+    {exportCommand, MIS_TEXT, "~Links..."},
+    {exportAegisCommand, MIS_TEXT, "~Aegis vault..."},
+};
+
+struct Submenu {
+  USHORT id;
+  const MenuRow *rows;
+  int count;
+};
+static const Submenu fileSubmenus[] = {
+    {importMenuId, importRows, int(std::size(importRows))},
+    {exportMenuId, exportRows, int(std::size(exportRows))},
 };
 
 static MRESULT insertItem(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
@@ -52,10 +69,14 @@ void buildMenu(HWND frame) {
       addMenuItem(fileMenu, row.id, row.style, row.text);
       continue;
     }
-    const HWND importMenu = createSubmenu(fileMenu, row.id);
-    if (importMenu == NULLHANDLE) continue;
-    for (const MenuRow &item : importRows) addMenuItem(importMenu, item.id, item.style, item.text);
-    insertItem(fileMenu, row.id, MIS_SUBMENU, importMenu, row.text);
+    for (const Submenu &items : fileSubmenus) {
+      if (items.id != row.id) continue;
+      const HWND submenu = createSubmenu(fileMenu, row.id);
+      if (submenu == NULLHANDLE) continue;
+      for (int i = 0; i < items.count; i++)
+        addMenuItem(submenu, items.rows[i].id, items.rows[i].style, items.rows[i].text);
+      insertItem(fileMenu, row.id, MIS_SUBMENU, submenu, row.text);
+    }
   }
   insertItem(menuBar, fileMenuId, MIS_SUBMENU, fileMenu, "~File");
 
@@ -75,7 +96,7 @@ void enableSelectionCommands() {
              MPFROM2SHORT(MIA_DISABLED, value));
   for (USHORT id : {deleteCommand, showQrCommand, copyUriCommand})
     WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, value));
-  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(exportCommand, TRUE),
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(exportMenuId, TRUE),
              MPFROM2SHORT(MIA_DISABLED, entryTable.count <= 0 ? MIA_DISABLED : 0));
   const bool noneSkipped = skippedLines.count == 0 && skippedLines.more == 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(skippedCommand, TRUE),

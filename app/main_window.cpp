@@ -1,6 +1,7 @@
 // The main window's client: a list box filling it, the menu commands and the keys.
 #include "app/main_window.h"
 
+#include "commands/backup_import.h"
 #include "commands/entry_commands.h"
 #include "commands/export_commands.h"
 #include "commands/import_commands.h"
@@ -43,11 +44,13 @@ static void importClipboardPicture(HWND window) {
 }
 static void importFile(HWND window) { applyOutcome(window, importImageFile(window)); }
 static void importScreenCodes(HWND window) { applyOutcome(window, importScreen(window)); }
+static void importBackup(HWND window) { applyOutcome(window, importBackupFile(window)); }
 static void showSelectedQr(HWND window) {
   applyOutcome(window, showQrCode(window, selectedIndex()));
 }
 static void copySelectedUri(HWND window) { applyOutcome(window, copyUri(window, selectedIndex())); }
 static void exportAll(HWND window) { applyOutcome(window, exportEntries(window, selectedIndex())); }
+static void exportVault(HWND window) { applyOutcome(window, exportAegis(window, selectedIndex())); }
 
 struct Command {
   USHORT id;
@@ -63,9 +66,11 @@ static const Command commands[] = {
     {importClipboardImageCommand, importClipboardPicture},
     {importFileCommand, importFile},
     {importScreenCommand, importScreenCodes},
+    {importBackupCommand, importBackup},
     {showQrCommand, showSelectedQr},
     {copyUriCommand, copySelectedUri},
     {exportCommand, exportAll},
+    {exportAegisCommand, exportVault},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };

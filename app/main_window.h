@@ -26,8 +26,11 @@ enum CommandId : USHORT {
   importScreenCommand = 314,
   showQrCommand = 315,
   copyUriCommand = 316,
-  exportCommand = 317,
+  exportCommand = 317,  // File > Export > Links...
   secondSeparatorId = 318,
+  importBackupCommand = 319,
+  exportMenuId = 320,
+  exportAegisCommand = 321,
 };
 
 constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
@@ -46,7 +49,7 @@ void showAbout(HWND window);
 void buildMenu(HWND frame);
 
 // Greys Modify, Delete, Show QR code and Copy URI out when there is nothing selected to act on,
-// Export when there is no entry, and Skipped lines when the last load skipped none.
+// the Export submenu when there is no entry, and Skipped lines when the last load skipped none.
 void enableSelectionCommands();
 
 // Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).

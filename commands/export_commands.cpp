@@ -2,18 +2,23 @@
 #include "commands/export_commands.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "commands/current_password.h"
 #include "commands/file_key.h"
+#include "commands/save_error.h"
 #include "otp/wipe.h"
 #include "qr/qr_code.h"
 #include "store/entry.h"
+#include "store/whole_names.h"
 #include "transfer/export_file.h"
 #include "transfer/otpauth_write.h"
 #include "ui/clipboard.h"
 #include "ui/file_dialog.h"
 #include "ui/modal.h"
+#include "ui/password_window.h"
 #include "ui/qr_window.h"
+#include "ui/wait_pointer.h"
 
 namespace {
 constexpr char exportQuestion[] =
@@ -69,24 +74,67 @@ const FileQuestion exportFile = {
     .refuse = refuseEntryFile,
 };
 
+// The same, as an Aegis vault.
+const FileQuestion vaultFile = {
+    .save = true,
+    .title = "Export an Aegis vault",
+    .types = "Aegis vaults (*.json)",
+    .proposed = "kavrin-export.aegis.json",
+    .refuse = refuseEntryFile,
+};
+
+constexpr char vaultPasswordTitle[] = "Password of the exported vault";
+constexpr char vaultPasswordNote[] = "Leave both fields empty to export it in the clear.";
+
+bool anyEntry(HWND owner) {
+  if (entryTable.count > 0) return true;
+  showError(owner, "There is no entry to export.");
+  return false;
+}
+
+// Yes to the warning that the file will hold every secret in the clear.
+bool clearExportAccepted(HWND owner) {
+  return WinMessageBox(HWND_DESKTOP, WinQueryWindow(owner, QW_PARENT), exportQuestion, "KAVRIN",
+                       0, MB_YESNO | MB_WARNING | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_YES;
+}
+
+void showExportError(HWND owner, ExportResult result, const char *path) {
+  if (result == ExportResult::ok) return;
+  char text[CCHMAXPATH + 96];
+  exportResultText(result, path, text, sizeof text);
+  showError(owner, text);
+}
+
 void exportAllEntries(HWND owner) {
-  const HWND frame = WinQueryWindow(owner, QW_PARENT);
-  if (entryTable.count == 0) {
-    showError(owner, "There is no entry to export.");
-    return;
-  }
-  if (WinMessageBox(HWND_DESKTOP, frame, exportQuestion, "KAVRIN", 0,
-                    MB_YESNO | MB_WARNING | MB_DEFBUTTON2 | MB_MOVEABLE) != MBID_YES)
-    return;
-  if (!confirmCurrentPassword(owner)) return;
+  if (!anyEntry(owner) || !clearExportAccepted(owner) || !confirmCurrentPassword(owner)) return;
   char path[CCHMAXPATH];
   if (!askForFile(owner, exportFile, path)) return;
-  const ExportResult result = exportEntryUris(path);
-  if (result != ExportResult::ok) {
-    char text[CCHMAXPATH + 96];
-    exportResultText(result, path, text, sizeof text);
-    showError(owner, text);
+  showExportError(owner, exportEntryUris(path), path);
+}
+
+// The vault's password (in passwordText, wiped on every way out) comes before the save dialog:
+// an empty one brings the warning first, as the links' export gives it before its dialog.
+void exportVaultUnderTypedPassword(HWND owner) {
+  const size_t length = strnlen(passwordText, sizeof passwordText - 1);
+  char path[CCHMAXPATH] = "";
+  ExportResult result = ExportResult::ok;
+  RewriteResult named = RewriteResult::ok;
+  if ((length > 0 || clearExportAccepted(owner)) && askForFile(owner, vaultFile, path)) {
+    // The table keeps 47 characters of a name; the vault gets the names the file holds.
+    const char *names[maxEntries];
+    named = readWholeNames(names);
+    const WaitPointer wait;  // the slot's scrypt holds the thread
+    if (named == RewriteResult::ok) result = exportAegisVault(path, names, passwordText, length);
   }
+  wipeBytes(passwordText, sizeof passwordText);
+  showSaveError(owner, named);
+  showExportError(owner, result, path);
+}
+
+void exportVault(HWND owner) {
+  if (!anyEntry(owner) || !confirmCurrentPassword(owner)) return;
+  if (!runPasswordWindow(owner, true, vaultPasswordTitle, vaultPasswordNote, true)) return;
+  exportVaultUnderTypedPassword(owner);
 }
 }  // namespace
 
@@ -109,5 +157,12 @@ CommandOutcome exportEntries(HWND owner, int selection) {
   const FileKey key = followFileKey(owner);
   if (key == FileKey::cancelled) return tableEmptied;
   exportAllEntries(owner);
+  return afterFollowing(key, nothingChanged, selection);
+}
+
+CommandOutcome exportAegis(HWND owner, int selection) {
+  const FileKey key = followFileKey(owner);
+  if (key == FileKey::cancelled) return tableEmptied;
+  exportVault(owner);
   return afterFollowing(key, nothingChanged, selection);
 }

@@ -20,11 +20,12 @@
 #include "ui/import_window.h"
 #include "ui/modal.h"
 
+ImportList importList;
+
 namespace {
 constexpr int maxScreens = 8;
 
 // Large: kept out of the stack, and wiped after each import, since they hold secrets.
-ImportList importList;
 QrText qrTexts[maxQrTexts];
 char importBuffer[maxQrTexts * (qrTextSize + 1)];  // the codes' texts, one a line
 
@@ -102,21 +103,26 @@ CommandOutcome importPictures(HWND owner, PMGREYIMAGE *pictures, int count, PCSZ
 }
 }  // namespace
 
-CommandOutcome importText(HWND owner, const char *text, size_t length) {
+CommandOutcome importListed(HWND owner, bool oneInEditor) {
   // The accounts are sealed under the file's password, and planned against its table.
   const FileKey key = followFileKey(owner);
-  if (key == FileKey::cancelled) return tableEmptied;
-  readImportText(text, length, &importList);
-  CommandOutcome outcome = nothingChanged;
-  if (importList.count == 0) {
-    showError(owner, "No otpauth URI was found.");
-  } else {
+  CommandOutcome outcome = tableEmptied;
+  if (key != FileKey::cancelled) {
     planImport(&importList, entryTable);
-    outcome = importList.count == 1 && importList.more == 0 ? importOne(owner, importList.items[0])
-                                                            : importMany(owner);
+    const bool one = oneInEditor && importList.count == 1 && importList.more == 0;
+    outcome = afterFollowing(key, one ? importOne(owner, importList.items[0]) : importMany(owner),
+                             selectLast);
   }
   wipeBytes(&importList, sizeof importList);
-  return afterFollowing(key, outcome, selectLast);
+  return outcome;
+}
+
+CommandOutcome importText(HWND owner, const char *text, size_t length) {
+  readImportText(text, length, &importList);
+  if (importList.count > 0) return importListed(owner, true);
+  wipeBytes(&importList, sizeof importList);
+  showError(owner, "No otpauth URI was found.");
+  return nothingChanged;
 }
 
 // The clipboard's text is valid only while the clipboard is open, so it is taken into

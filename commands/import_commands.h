@@ -4,6 +4,16 @@
 
 #include "commands/outcome.h"
 #include "pm/pm.h"
+#include "transfer/import_list.h"
+
+// What an import read, before importListed: large, so kept out of the stack; it holds secrets,
+// and importListed wipes it whatever becomes of it.
+extern ImportList importList;
+
+// The accounts in importList, planned against the table once its key follows the file, then
+// taken through the editor (one account, when oneInEditor) or the import window, where OK
+// appends every "add" row in one rewrite.
+CommandOutcome importListed(HWND owner, bool oneInEditor);
 
 // What the URIs in text hold: one account opens the editor filled in, several the list of
 // what will happen to each, OK there appends them all in one rewrite.

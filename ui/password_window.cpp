@@ -15,6 +15,10 @@ bool askTwice;
 bool passwordAccepted;
 
 namespace {
+bool emptyAllowed;  // the run takes two empty fields as the empty password
+}  // namespace
+
+namespace {
 constexpr USHORT textLimit = sizeof passwordText - 1;
 static_assert(sizeof repeatText == sizeof passwordText);
 
@@ -46,8 +50,9 @@ void readField(HWND client, ULONG id, char *text) {
 }
 }  // namespace
 
-bool runPasswordWindow(HWND owner, bool twice, PCSZ title, PCSZ note) {
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title, PCSZ note, bool mayBeEmpty) {
   askTwice = twice;
+  emptyAllowed = twice && mayBeEmpty;
   passwordForm.fieldCount = twice ? 2 : 1;
   passwordForm.note = note;
   passwordAccepted = false;
@@ -67,7 +72,7 @@ bool runPasswordWindow(HWND owner, bool twice, PCSZ title, PCSZ note) {
 void validatePasswordInput(HWND client) {
   readField(client, passwordFieldId, passwordText);
   if (askTwice) readField(client, repeatFieldId, repeatText);
-  if (passwordText[0] == '\0') {
+  if (passwordText[0] == '\0' && !(emptyAllowed && repeatText[0] == '\0')) {
     showErrorAndFocus(client, passwordFieldId, "Please enter a password.");
     return;
   }

@@ -12,11 +12,13 @@ constexpr ULONG repeatFieldId = 112;
 
 // True when a password was accepted into passwordText, false when cancelled or not shown. Without a
 // title the window is named after its mode ("Master password", "New master password"). A note,
-// when given, is a line above the fields that says why the password is asked.
-bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr, PCSZ note = nullptr);
+// when given, is a line above the fields that says why the password is asked. With mayBeEmpty
+// (two fields only), both fields left empty are accepted as the empty password.
+bool runPasswordWindow(HWND owner, bool twice, PCSZ title = nullptr, PCSZ note = nullptr,
+                       bool mayBeEmpty = false);
 
-// OK or Enter: an empty password or two different entries get a message and the focus on the
-// field at fault; otherwise the window ends accepted.
+// OK or Enter: an empty password (unless the run allows it) or two different entries get a
+// message and the focus on the field at fault; otherwise the window ends accepted.
 void validatePasswordInput(HWND client);
 
 constexpr char passwordWindowClass[] = "TOTP.Password";

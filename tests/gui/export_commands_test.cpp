@@ -1,5 +1,6 @@
 // Accounts out through real input: File > Show QR code (the picture read back by a QR reader),
-// Copy URI and Export..., each behind the current-password check when a password is in force.
+// Copy URI and Export > Links... and Aegis vault..., each behind the current-password check
+// when a password is in force.
 #include <sys/stat.h>
 
 #include <QClipboard>
@@ -21,6 +22,7 @@ using namespace gui;
 
 namespace {
 constexpr char qrTitle[] = "QR code";
+constexpr char vaultTitle[] = "Password of the exported vault";
 const std::string file =
     "# mine\r\n"
     "plain:JBSWY3DPEHPK3PXP\r\n"
@@ -50,6 +52,28 @@ class ExportTest : public MainWindowTest {
   static void pick(Qt::Key item) {
     ASSERT_NE(nullptr, openMenu(Qt::Key_F));
     press(item);
+  }
+
+  // File > Export, then the item with that mnemonic.
+  static void pickExport(Qt::Key item) {
+    QMenu *file = openMenu(Qt::Key_F);
+    ASSERT_NE(nullptr, file);
+    press(Qt::Key_E);
+    ASSERT_TRUE(waitFor([file] {
+      QWidget *popup = QApplication::activePopupWidget();
+      return popup != nullptr && popup != file;
+    }));
+    press(item);
+  }
+
+  // The name the save dialog that is up proposes.
+  static std::string proposedName() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+        return std::filesystem::path(dialog->selectedFiles().value(0).toStdString())
+            .filename()
+            .string();
+    return "";
   }
 };
 
@@ -118,7 +142,7 @@ TEST_F(ExportTest, ExportWritesEveryUriToAPrivateFileAfterTheWarning) {
   {
     BoxSeen boxes;
     answerBoxes(QMessageBox::No, &boxes);
-    pick(Qt::Key_E);
+    pickExport(Qt::Key_L);
     ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
     EXPECT_NE(std::string::npos, boxes.text.find("in the clear"));
     EXPECT_EQ(QMessageBox::No, boxes.defaultButton);
@@ -132,7 +156,7 @@ TEST_F(ExportTest, ExportWritesEveryUriToAPrivateFileAfterTheWarning) {
             {fileDialogUp, [target] { answerFileDialog(target); }},
             {[] { return openMessageBox() != nullptr; },
              [] { QTest::keyClick(openMessageBox(), Qt::Key_Y); }}},
-           [] { pick(Qt::Key_E); });
+           [] { pickExport(Qt::Key_L); });
   EXPECT_EQ(std::string(uris[0]) + "\n" + uris[1] + "\n", read("export.txt"));
   ASSERT_EQ(0, stat(target.c_str(), &status));
   EXPECT_EQ(0600u, status.st_mode & 0777u);
@@ -165,10 +189,57 @@ TEST_F(ExportTest, TheExportDialogNeverTakesTheEntryFile) {
                stillOpen = true;
                press(Qt::Key_Escape);
              }}},
-           [] { pick(Qt::Key_E); });
+           [] { pickExport(Qt::Key_L); });
   EXPECT_EQ("kavrin-export.txt", std::filesystem::path(proposed).filename().string());
   EXPECT_NE(std::string::npos, refusal.find("is the entry file")) << refusal;
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(file, read());
   EXPECT_EQ((std::vector<std::string>{"plain", "Shop:ann b"}), listItems());
+}
+
+// Aegis vault... asks for the vault's password twice: two different entries are refused and
+// the window stays; a password given goes on to the save dialog without the warning, which
+// only both fields left empty (a vault in the clear) bring. Nothing is written here.
+TEST_F(ExportTest, AegisVaultAsksForItsPasswordTwiceAndWarnsOnlyWithoutOne) {
+  load(file);
+  {  // a mismatch, then Esc
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    runWhile({{whenUp(vaultTitle), [] { enterPassword("one words", "two words"); }},
+              {[&boxes] {
+                 return boxes.count == 1 && openMessageBox() == nullptr && windowUp(vaultTitle);
+               },
+               [] { press(Qt::Key_Escape); }}},
+             [] { pickExport(Qt::Key_A); });
+    EXPECT_EQ("The two entries are different.", boxes.text);
+    EXPECT_FALSE(fileDialogUp());
+    EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+  }
+  {  // the same twice: no warning, the dialog proposes a vault's name; Esc there
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::No, &boxes);
+    std::string proposed;
+    runWhile({{whenUp(vaultTitle), [] { enterPassword("vault words", "vault words"); }},
+              {fileDialogUp,
+               [&proposed] {
+                 proposed = proposedName();
+                 press(Qt::Key_Escape);
+               }}},
+             [] { pickExport(Qt::Key_A); });
+    EXPECT_EQ(0, boxes.count) << boxes.text;
+    EXPECT_EQ("kavrin-export.aegis.json", proposed);
+    EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+  }
+  {  // both empty: the warning, and No ends it before any dialog
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::No, &boxes);
+    runWhile({{whenUp(vaultTitle), [] { press(Qt::Key_Return); }}},
+             [] { pickExport(Qt::Key_A); });
+    ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    EXPECT_NE(std::string::npos, boxes.text.find("in the clear")) << boxes.text;
+    EXPECT_EQ(QMessageBox::No, boxes.defaultButton);
+    EXPECT_FALSE(fileDialogUp());
+  }
+  EXPECT_EQ(file, read());
+  EXPECT_FALSE(exists("kavrin-export.aegis.json"));
 }

@@ -152,7 +152,7 @@ TEST_F(FilePasswordTest, NewEntryAfterTheChangeIsSealedUnderTheNewPassword) {
 }
 
 // Every command that seals or opens a secret asks first: Modify, Show QR code, Copy URI,
-// Export, the password change and an import. Cancelled, none goes on, and the file keeps its
+// both exports, the password change and an import. Cancelled, none goes on, and the file keeps its
 // bytes.
 TEST_F(FilePasswordTest, EveryCommandThatSealsOrOpensAsksFirst) {
   const struct {
@@ -173,12 +173,20 @@ TEST_F(FilePasswordTest, EveryCommandThatSealsOrOpensAsksFirst) {
          press(Qt::Key_C);
        },
        currentTitle},
-      {"Export",
+      {"Export links",
        [] {
          openMenu(Qt::Key_F);
          press(Qt::Key_E);
+         press(Qt::Key_L);
        },
        nullptr},
+      {"Export an Aegis vault",
+       [] {
+         openMenu(Qt::Key_F);
+         press(Qt::Key_E);
+         press(Qt::Key_A);
+       },
+       currentTitle},
       {"Password", [] { pickPasswordCommand(); }, currentTitle},
       {"Import, pasted URI",
        [] {

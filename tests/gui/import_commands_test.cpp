@@ -1,6 +1,7 @@
-// File > Import through real input: URIs from the clipboard's text and QR codes from its
-// picture or a file, one account through the editor, several through the import window; the
-// entry file checked byte for byte and the imported accounts' codes against oathtool's.
+// File > Import through real input: URIs from the clipboard's text, QR codes from its picture
+// or a file, and backup files; one account through the editor, several through the import
+// window; the entry file checked byte for byte and the imported accounts' codes against
+// oathtool's.
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include "commands/import_commands.h"
+#include "transfer/backup.h"
 #include "gui/support/file_dialog_support.h"
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
@@ -25,6 +27,7 @@ using namespace gui;
 namespace {
 constexpr char editorTitle[] = "New entry";
 constexpr char importTitle[] = "Import accounts";
+constexpr char backupPasswordTitle[] = "Password of the backup";
 const std::string existing = "# mine\r\nold:ONSWG4TFOQ\r\n";
 
 // Runs a command-line tool and gives its output, line ends trimmed at the end.
@@ -499,4 +502,127 @@ TEST_F(ImportTest, ScanScreenFindsACodeShownOnTheScreen) {
       [] { pickImport(Qt::Key_S); });
   EXPECT_EQ(0, boxes.count) << boxes.text;
   EXPECT_EQ(existing + hardUris[1].line + "\r\n", read());
+}
+
+namespace {
+// File > Import > Backup file... with that file typed into its dialog; steps run inside the
+// windows that follow, in order. The dialog's filters are noted in filters.
+void importBackup(const std::string &file, std::vector<Step> then,
+                  QStringList *filters = nullptr) {
+  std::vector<Step> steps = {{fileDialogUp, [&file, filters] {
+                                for (QWidget *widget : QApplication::topLevelWidgets())
+                                  if (auto *dialog = qobject_cast<QFileDialog *>(widget);
+                                      dialog != nullptr && dialog->isVisible() && filters)
+                                    *filters = dialog->nameFilters();
+                                answerFileDialog(file);
+                              }}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  runWhile(steps, [] { pickImport(Qt::Key_B); });
+}
+}  // namespace
+
+// A file of links, as phone apps export them in the clear: always the import window, even for
+// one account; OK appends every "add" row in one rewrite, Esc and Cancel none.
+TEST_F(ImportTest, BackupFileOfLinksIsListedAndOkAppendsThoseAdded) {
+  const std::string links = path("accounts.txt");
+  write("accounts.txt",
+        "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop\n"
+        "otpauth://totp/again?secret=ONSWG4TFOQ\n"
+        "otpauth://hotp/counter?secret=MZXW6YTBOI&counter=3\n"
+        "otpauth://totp/Mail:bea?secret=MZXW6YTBOI&period=60\n");
+  write("one.txt", "otpauth://totp/solo?secret=MFRGGZDFMZTWQ2LK\n");
+  // The rows' beginnings: a refusal's reason is the links' own.
+  const std::vector<std::string> linkRows = {"Shop:ann: add", "again: already present: same secret",
+                                             "counter: refused: ", "Mail:bea: add"};
+  const struct {
+    const char *way;
+    std::string file;
+    std::vector<std::string> rows;
+    std::function<void(HWND)> answer;
+    std::string added;
+  } cases[] = {
+      {"Esc", links, linkRows, [](HWND) { press(Qt::Key_Escape); }, ""},
+      {"Cancel", links, linkRows, [](HWND w) { click(WinWindowFromID(w, DID_CANCEL)); }, ""},
+      {"Enter", links, linkRows, [](HWND) { press(Qt::Key_Return); },
+       "Shop:ann:JBSWY3DPEHPK3PXP\r\nMail:bea:MZXW6YTBOI;SHA1,6,60\r\n"},
+      {"one account", path("one.txt"), {"solo: add"},
+       [](HWND w) { click(WinWindowFromID(w, DID_OK)); }, "solo:MFRGGZDFMZTWQ2LK\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.way);
+    load(existing);
+    QStringList filters;
+    importBackup(c.file,
+                 {{whenUp(importTitle),
+                   [&c] {
+                     const std::vector<std::string> rows = rowsOf(modalClient());
+                     EXPECT_EQ(c.rows.size(), rows.size());
+                     for (size_t i = 0; i < c.rows.size() && i < rows.size(); i++)
+                       EXPECT_EQ(c.rows[i], rows[i].substr(0, c.rows[i].size()));
+                     c.answer(modalClient());
+                   }}},
+                 &filters);
+    waitFor([] { return visibleWindow(importTitle) == nullptr; });
+    EXPECT_EQ(existing + c.added, read());
+    EXPECT_TRUE(allZero(&importList, sizeof importList));
+    ASSERT_EQ(2, filters.size()) << filters.join("|").toStdString();
+    EXPECT_TRUE(filters[0].contains("*.json") && filters[0].contains("*.2fas") &&
+                filters[0].contains("*.aes"))
+        << filters[0].toStdString();
+    EXPECT_EQ("All files (*)", filters[1].toStdString());
+  }
+}
+
+// What cannot be read is said, with the backup's own words, and nothing is written.
+TEST_F(ImportTest, ABackupThatCannotBeReadIsExplainedAndWritesNothing) {
+  write("notes.json", "{\"notes\": [\"no accounts here\"]}\n");
+  write("big.json", std::string(maxBackupBytes + 1, ' '));
+  const struct {
+    std::string file;
+    BackupResult result;
+  } cases[] = {
+      {path("notes.json"), BackupResult::notABackup},
+      {path("big.json"), BackupResult::tooLarge},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    load(existing);
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    importBackup(c.file, {});
+    ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    EXPECT_EQ(backupResultText(c.result), boxes.text);
+    EXPECT_EQ(existing, read());
+  }
+}
+
+// A sealed backup asks for its password in the one-field window; every way of cancelling it
+// imports nothing and says nothing. A password given is wiped once the backup was tried.
+TEST_F(ImportTest, ASealedBackupAsksForItsPasswordAndCancelImportsNothing) {
+  // Binary, as andOTP's sealed file is; an iteration count beyond the limits comes first, so
+  // that no derivation runs on it.
+  std::string sealed(64, '\x5a');
+  sealed[0] = sealed[1] = sealed[2] = sealed[3] = '\xff';
+  write("backup.json.aes", sealed);
+  const std::string file = path("backup.json.aes");
+  for (const CancelWay &way : cancelWays(backupPasswordTitle)) {
+    SCOPED_TRACE(way.way);
+    load(existing);
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    importBackup(file, {{whenUp(backupPasswordTitle), way.cancel}});
+    waitFor([] { return visibleWindow(backupPasswordTitle) == nullptr; });
+    dispatchQueued();
+    EXPECT_EQ(0, boxes.count) << boxes.text;
+    EXPECT_EQ(existing, read());
+  }
+  load(existing);
+  BoxSeen boxes;
+  answerBoxes(QMessageBox::Ok, &boxes);
+  importBackup(file, {{whenUp(backupPasswordTitle), [] { enterPassword("backup words"); }}});
+  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+  EXPECT_FALSE(boxes.text.empty());
+  EXPECT_EQ(existing, read());
+  EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+  EXPECT_TRUE(allZero(&importList, sizeof importList));
 }

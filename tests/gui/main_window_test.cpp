@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
       {newCommand, "&New\tIns"},         {modifyCommand, "&Modify\tF2"},
       {deleteCommand, "&Delete\tDel"},   {separatorId, nullptr},
       {importMenuId, "&Import"},         {showQrCommand, "Show Q&R code"},
-      {copyUriCommand, "&Copy URI"},     {exportCommand, "&Export..."},
+      {copyUriCommand, "&Copy URI"},     {exportMenuId, "&Export"},
       {secondSeparatorId, nullptr},      {skippedCommand, "&Skipped lines..."},
       {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
   };
@@ -267,7 +267,13 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
   QStringList importTexts;
   for (QAction *action : import->actions()) importTexts << action->text();
   EXPECT_EQ(importTexts, QStringList({"&Paste URI", "QR code from clipboard &image",
-                                      "QR code from &file...", "&Scan screen"}));
+                                      "QR code from &file...", "&Scan screen",
+                                      "&Backup file..."}));
+  QMenu *exports = actions[7]->menu();
+  ASSERT_NE(nullptr, exports);
+  QStringList exportTexts;
+  for (QAction *action : exports->actions()) exportTexts << action->text();
+  EXPECT_EQ(exportTexts, QStringList({"&Links...", "&Aegis vault..."}));
   auto *help = qobject_cast<QMenu *>(
       pmWidgetOf(WinWindowFromID(WinWindowFromID(frame, FID_MENU), helpMenuId)));
   ASSERT_NE(nullptr, help);
@@ -276,7 +282,7 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
 }
 
 // Modify, Delete, Show QR code and Copy URI are greyed out exactly when nothing in the table is
-// selected; Export when the table is empty.
+// selected; the Export submenu when the table is empty.
 TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
   const struct {
     std::string file;
@@ -300,7 +306,7 @@ TEST_F(MainWindowTest, ModifyAndDeleteFollowTheSelectionWhenTheMenuOpens) {
       }
       for (const char *item : {"&New", "&Import", "&Password", "&Quit"})
         EXPECT_TRUE(actionOf(menu, item)->isEnabled());
-      EXPECT_EQ(actionOf(menu, "&Export...")->isEnabled(), !c.file.empty());
+      EXPECT_EQ(actionOf(menu, "&Export")->isEnabled(), !c.file.empty());
     });
   }
 }
