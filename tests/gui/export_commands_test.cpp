@@ -34,6 +34,14 @@ const char *const uris[] = {
 constexpr char password[] = "secret words";
 const std::string header = "#KDF 1000 GEZDGNBVGY3TQOJQGEZDGNBVGY\r\n";
 
+// One account sealed under password, as the reference seals it.
+std::string sealedFile() {
+  return header + "only:" +
+         referenceSeal(referenceKey(password, unbase32("GEZDGNBVGY3TQOJQGEZDGNBVGY").data(), 1000),
+                       unbase32("JBSWY3DPEHPK3PXP")) +
+         "\r\n";
+}
+
 // The codes a QR reader finds in a window as it is drawn now.
 std::vector<std::string> codesIn(QWidget *window) {
   QImage picture = window->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
@@ -115,12 +123,7 @@ TEST_F(ExportTest, CopyUriPutsTheSelectedEntrysUriOnTheClipboard) {
 // With a password in force, the one given at start is asked for first; a different one shows
 // and copies nothing.
 TEST_F(ExportTest, ShowingOrCopyingUnderAPasswordAsksForItFirst) {
-  const std::string sealed =
-      header + "only:" +
-      referenceSeal(referenceKey(password, unbase32("GEZDGNBVGY3TQOJQGEZDGNBVGY").data(), 1000),
-                    unbase32("JBSWY3DPEHPK3PXP")) +
-      "\r\n";
-  unlocked(sealed, password, 1);
+  unlocked(sealedFile(), password, 1);
   ASSERT_EQ(1, entryTable.count);
   QApplication::clipboard()->setText("before");
   runWhile({{whenUp(currentTitle), [] { enterPassword("wrong"); }},
@@ -242,4 +245,26 @@ TEST_F(ExportTest, AegisVaultAsksForItsPasswordTwiceAndWarnsOnlyWithoutOne) {
   }
   EXPECT_EQ(file, read());
   EXPECT_FALSE(exists("kavrin-export.aegis.json"));
+}
+
+// Under a master password the one given at start is asked for before the vault's own; a
+// different one ends the export there.
+TEST_F(ExportTest, AegisVaultUnderAPasswordAsksForItFirst) {
+  unlocked(sealedFile(), password);
+  bool vaultAsked = false;
+  QObject watcher;
+  when(&watcher, [] { return windowUp(vaultTitle); },
+       [&vaultAsked] {
+         vaultAsked = true;
+         press(Qt::Key_Escape);
+       });
+  runWhile({{whenUp(currentTitle), [] { enterPassword("wrong"); }},
+            {[] { return openMessageBox() != nullptr; },
+             [] { QTest::keyClick(openMessageBox(), Qt::Key_Return); }}},
+           [] { pickExport(Qt::Key_A); });
+  EXPECT_FALSE(vaultAsked);
+  runWhile({{whenUp(currentTitle), [] { enterPassword(password); }},
+            {[&vaultAsked] { return vaultAsked; }, [] {}}},
+           [] { pickExport(Qt::Key_A); });
+  EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
 }
