@@ -5,58 +5,21 @@
 #include <cstring>
 
 #include "cli/cli.h"
-#include "otp/wipe.h"
-#include "store/data_file.h"
-#include "store/entry_file.h"
-#include "store/load.h"
 #include "store/name_text.h"
-#include "store/text_line.h"
+#include "store/whole_names.h"
 
 namespace {
-char wholeNames[maxEntries][loaderLineLimit + 1];  // the names the table cut, whole
-char nameLine[loaderLineLimit + 1];                // lines on the way, secrets among them
-
-int nextCutEntry(int from) {
-  while (from < entryTable.count && !entryTable.entries[from].nameCut) from++;
-  return from;
-}
-
-// Reads the lines as the loader read them, at most 511 characters each, so that a line still
-// hashes as it did at the load; fileChanged when a cut entry's line is no longer there.
-RewriteResult findWholeNames(FILE *file) {
-  int next = nextCutEntry(0);
-  int32_t count = 0;
-  while (next < entryTable.count &&
-         readTextLine(file, nameLine, sizeof nameLine) != LineRead::end) {
-    const Entry &entry = entryTable.entries[next];
-    if (++count < entry.lineNumber) continue;
-    const EntryLine parts = splitEntryLine(nameLine, loaderLineLimit);
-    if (lineHashOf(nameLine) != entry.lineHash || parts.kind != entryLineEntry)
-      return RewriteResult::fileChanged;
-    memcpy(wholeNames[next], nameLine, parts.nameEnd);
-    wholeNames[next][parts.nameEnd] = '\0';
-    next = nextCutEntry(next + 1);
-  }
-  if (ferror(file)) return RewriteResult::readFailed;
-  return next < entryTable.count ? RewriteResult::fileChanged : RewriteResult::ok;
-}
+const char *names[maxEntries];  // each entry's whole name, as readWholeNames last found them
 }  // namespace
 
 int readWholeNames() {
-  if (nextCutEntry(0) == entryTable.count) return exitOk;
-  FILE *file = nullptr;
-  RewriteResult result = RewriteResult::fileChanged;
-  if (openEntryFile(dataFilePath, &file) == entryFileOpened) {
-    result = findWholeNames(file);
-    fclose(file);
-  }
-  wipeBytes(nameLine, sizeof nameLine);
+  // kavrin-cli's and the store's functions share the name; the store's reads the file.
+  const RewriteResult result = ::readWholeNames(names);
   return reportRewrite(result);
 }
 
 const char *wholeName(int index) {
-  const Entry &entry = entryTable.entries[index];
-  return entry.nameCut ? wholeNames[index] : entry.name;
+  return names[index] != nullptr ? names[index] : entryTable.entries[index].name;
 }
 
 const char *printable(const char *name, char text[printableSize]) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "otp/wipe.h"
+#include "store/name_text.h"
 #include "transfer/backup_formats.h"
 #include "transfer/import_text.h"
 #include "transfer/uri_text.h"
@@ -38,6 +39,26 @@ bool startsAsJson(const uint8_t *bytes, size_t length) {
   return at < length && (bytes[at] == '{' || bytes[at] == '[');
 }
 
+// andOTP's sealed file has no mark of its own: it is taken to be one only when it is neither
+// text (cipher text is never all printable for long) nor a kind of file that begins with a
+// mark of its own (a picture, an archive), so that a wrong file is not met with a password.
+bool mayBeAndOtpSealed(const uint8_t *bytes, size_t length) {
+  if (length < andOtpSealedMin) return false;
+  static const struct {
+    const char *bytes;
+    size_t length;
+  } marks[] = {{"\x89PNG", 4}, {"\xFF\xD8\xFF", 3}, {"GIF8", 4}, {"PK\x03\x04", 4},
+               {"\x1F\x8B", 2}, {"BM", 2}, {"RIFF", 4}, {"\x7F" "ELF", 4}};
+  for (const auto &mark : marks)
+    if (memcmp(bytes, mark.bytes, mark.length) == 0) return false;
+  size_t head = length < 512 ? length : 512;
+  while (head < length && head > 0 && (bytes[head] & 0xC0) == 0x80) head--;  // a whole character
+  for (size_t i = 0; i < head; i++)
+    if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\r' && bytes[i] != '\n')
+      return true;  // a control byte: not text
+  return !isUtf8(reinterpret_cast<const char *>(bytes), head);
+}
+
 BackupKind kindOfJson(const BackupJson &root) {
   bool sealed = false;
   if (isAegisVault(root, &sealed)) return {BackupFormat::aegis, sealed};
@@ -62,7 +83,7 @@ BackupKind detectBackup(const uint8_t *bytes, size_t length) {
       return kindOfJson(root);
     return {BackupFormat::unknown, false};
   }
-  if (length >= andOtpSealedMin) return {BackupFormat::andOtpSealed, true};
+  if (mayBeAndOtpSealed(bytes, length)) return {BackupFormat::andOtpSealed, true};
   return {BackupFormat::unknown, false};
 }
 
@@ -96,7 +117,7 @@ BackupResult readBackup(const uint8_t *bytes, size_t length, const char *passwor
         default: result = BackupResult::notABackup; break;
       }
     }
-  } else if (length >= andOtpSealedMin) {
+  } else if (mayBeAndOtpSealed(bytes, length)) {
     result = readAndOtpSealed(bytes, length, password, passwordLength, list);
   }
   if (result == BackupResult::ok && list->count == 0 && list->more == 0)

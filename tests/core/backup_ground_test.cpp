@@ -144,6 +144,11 @@ TEST(BackupDetect, TheFormatIsToldByContent) {
       {"broken JSON", R"({"db": )", BackupFormat::unknown},
       {"a few bytes", std::string("\x01\x02\x03", 3), BackupFormat::unknown},
       {"binary of a sealed file's length", std::string(40, '\x07'), BackupFormat::andOtpSealed},
+      {"notes, in more than one language", "Konten: Bank, Büro, メール, and the rest\n" +
+                                                std::string(600, 'x') + "é",
+       BackupFormat::unknown},
+      {"a picture", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, '\x07'),
+       BackupFormat::unknown},
       {"empty", "", BackupFormat::unknown},
   };
   for (const auto &c : cases) {
