@@ -2,6 +2,8 @@
 // standard output, the exit status, and the entry file's bytes before and after.
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "cli/cli_support.h"
 
 using namespace clitest;
@@ -76,6 +78,46 @@ TEST_F(CliBackupTest, ImportALinkList) {
   }
   EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA256", 8, 60, 1234567),
             run({"code", "--at", "1234567", "Café"}).out);
+}
+
+// A sealed Aegis vault written by an independent writer (Python's cryptography) comes in
+// with its password on standard input, and its codes are oathtool's; a wrong password is told
+// as one and writes nothing. The vault kavrin-cli writes back, sealed under a new password,
+// opens in that independent reader with every account as the file has it.
+TEST_F(CliBackupTest, AnAegisVaultInAndOut) {
+  const std::string script = std::string(KAVRIN_BACKUP_SCRIPTS) + "/aegis_fixture.py";
+  write(entryFile);
+  write("totp\tCafé\tbob:jr\tGEZDGNBVGY3TQOJQ\tSHA256\t8\t60\n"
+        "hotp\tBank\tme\tMFRGGZDFMZTWQ2LL\tSHA1\t6\t30\n",
+        "accounts.tsv");
+  ASSERT_EQ(0, std::system(("python3 '" + script + "' write '" + path("accounts.tsv") + "' '" +
+                            path("vault.json") + "' --password 'phone pw'")
+                               .c_str()));
+
+  Outcome r = run({"--password-stdin", "import", "vault.json"}, "wrong\n");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("The password of the backup is wrong.")) << r.err;
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(entryFile, read());
+
+  r = run({"--password-stdin", "import", "vault.json"}, "phone pw\n");
+  EXPECT_EQ(1, r.status) << "the HOTP row is refused";
+  EXPECT_EQ("Café:bob:jr: add\nBank:me: refused: HOTP (counter) accounts are not supported\n",
+            r.out);
+  EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA256", 8, 60, 1234567),
+            run({"code", "--at", "1234567", "Café"}).out);
+
+  outputFile = "out.json";
+  r = run({"--password-stdin", "export", "--format", "aegis", "--encrypt"}, "desk pw\n");
+  outputFile.clear();
+  ASSERT_EQ(0, r.status) << r.err;
+  const std::string readBack = path("read.tsv");
+  ASSERT_EQ(0, std::system(("python3 '" + script + "' read '" + path("out.json") +
+                            "' --password 'desk pw' > '" + readBack + "'")
+                               .c_str()));
+  EXPECT_EQ("totp\t\talpha\tJBSWY3DPEHPK3PXP\tSHA1\t6\t30\n"
+            "totp\tCafé\tbob:jr\tGEZDGNBVGY3TQOJQ\tSHA256\t8\t60\n",
+            read("read.tsv"));
 }
 
 // A sealed entry file: the master password is the first line of standard input, and the new
