@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "commands/import_commands.h"
 #include "transfer/backup.h"
@@ -625,4 +626,37 @@ TEST_F(ImportTest, ASealedBackupAsksForItsPasswordAndCancelImportsNothing) {
   EXPECT_EQ(existing, read());
   EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
   EXPECT_TRUE(allZero(&importList, sizeof importList));
+}
+
+// A sealed Aegis vault written by an independent writer (Python's cryptography): a wrong
+// password says so and writes nothing; the right one lists its accounts, and OK appends them.
+TEST_F(ImportTest, ASealedAegisVaultOpensWithItsPasswordOnly) {
+  const std::string script = std::string(KAVRIN_BACKUP_SCRIPTS) + "/aegis_fixture.py";
+  write("accounts.tsv", "totp\tShop\tann\tJBSWY3DPEHPK3PXP\tSHA1\t6\t30\n"
+                        "totp\tBüro\tbea\tGEZDGNBVGY3TQOJQ\tSHA512\t8\t60\n");
+  ASSERT_EQ(0, std::system(("python3 '" + script + "' write '" + path("accounts.tsv") + "' '" +
+                            path("vault.json") + "' --password 'phone pw'")
+                               .c_str()));
+  load(existing);
+  {
+    BoxSeen boxes;
+    answerBoxes(QMessageBox::Ok, &boxes);
+    importBackup(path("vault.json"),
+                 {{whenUp(backupPasswordTitle), [] { enterPassword("wrong"); }}});
+    ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+    EXPECT_EQ(backupResultText(BackupResult::wrongPassword), boxes.text);
+    EXPECT_EQ(existing, read());
+  }
+  importBackup(path("vault.json"),
+               {{whenUp(backupPasswordTitle), [] { enterPassword("phone pw"); }},
+                {whenUp(importTitle), [] {
+                   const std::vector<std::string> rows = rowsOf(modalClient());
+                   ASSERT_EQ(2u, rows.size());
+                   EXPECT_EQ("Shop:ann: add", rows[0].substr(0, 13));
+                   EXPECT_EQ("Büro:bea: add", rows[1].substr(0, 14));
+                   press(Qt::Key_Return);
+                 }}});
+  waitFor([] { return visibleWindow(importTitle) == nullptr; });
+  EXPECT_EQ(existing + "Shop:ann:JBSWY3DPEHPK3PXP\r\nBüro:bea:GEZDGNBVGY3TQOJQ;SHA512,8,60\r\n",
+            read());
 }
