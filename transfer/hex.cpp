@@ -3,14 +3,12 @@
 
 #include "otp/wipe.h"
 
-namespace {
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
 bool hexDecode(const char *text, size_t length, uint8_t *output, size_t capacity,
                size_t *written) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "otp/base32.h"
+#include "tool_output.h"
 #include "otp/hash.h"
 #include "otp/totp.h"
 #include "store/data_file.h"
@@ -74,14 +75,7 @@ std::string run(const std::string &command, int *status = nullptr) {
   return output;
 }
 
-std::string oathtoolCode(const char *secret, const char *algo, int digits, int period,
-                         long long at) {
-  std::string code = run("oathtool --totp=" + std::string(algo) + " --digits=" +
-                         std::to_string(digits) + " --time-step-size=" + std::to_string(period) +
-                         "s --now=@" + std::to_string(at) + " --base32 " + secret);
-  while (!code.empty() && code.back() == '\n') code.pop_back();
-  return code;
-}
+using tooltest::oathtoolCode;
 
 std::string accountLine(const Account &a) {
   return std::string(a.type) + "\t" + a.issuer + "\t" + a.name + "\t" + a.secret + "\t" +

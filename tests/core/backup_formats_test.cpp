@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "otp/totp.h"
+#include "tool_output.h"
 #include "store/entry_rules.h"
 #include "transfer/backup.h"
 
@@ -46,22 +47,8 @@ const Expected accounts[] = {
 
 std::string directory;  // where the writers put this run's fixtures
 
-std::string run(const std::string &command) {
-  std::string output;
-  if (FILE *pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char chunk[256];
-    while (fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
-    pclose(pipe);
-  }
-  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-  return output;
-}
-
-std::string oathtoolCode(const char *secret, const char *algorithm, int digits, int period,
-                         uint32_t at) {
-  return run("oathtool --totp=" + std::string(algorithm) + " -b -d " + std::to_string(digits) +
-             " -s " + std::to_string(period) + " -N @" + std::to_string(at) + " " + secret);
-}
+using tooltest::oathtoolCode;
+std::string run(const std::string &command) { return tooltest::commandOutput(command); }
 
 std::string fileBytes(const std::string &name) {
   std::ifstream in(directory + "/" + name, std::ios::binary);

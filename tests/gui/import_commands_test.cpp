@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "commands/import_commands.h"
+#include "tool_output.h"
 #include "transfer/backup.h"
 #include "gui/support/file_dialog_support.h"
 #include "gui/support/gui_test_main.h"
@@ -31,24 +32,8 @@ constexpr char importTitle[] = "Import accounts";
 constexpr char backupPasswordTitle[] = "Password of the backup";
 const std::string existing = "# mine\r\nold:ONSWG4TFOQ\r\n";
 
-// Runs a command-line tool and gives its output, line ends trimmed at the end.
-std::string run(const std::string &command) {
-  std::string output;
-  if (FILE *pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char chunk[256];
-    while (fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
-    pclose(pipe);
-  }
-  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-  return output;
-}
-
-// oathtool's code for a base32 secret, as a service would check it.
-std::string oathtoolCode(const std::string &secret, const char *mode, int digits, int step,
-                         uint32_t time) {
-  return run("oathtool --totp=" + std::string(mode) + " -b -d " + std::to_string(digits) + " -s " +
-             std::to_string(step) + " -N @" + std::to_string(time) + " " + secret);
-}
+using tooltest::oathtoolCode;
+std::string run(const std::string &command) { return tooltest::commandOutput(command); }
 
 // The loaded entry's own code at that time.
 std::string codeOf(const Entry &entry, uint32_t time) {
