@@ -13,10 +13,22 @@ namespace {
 constexpr char password[] = "fuzz password";  // the sealed seeds' password
 ImportList list;
 ImportList again;
+
+// andOTP's sealed file names its own PBKDF2 count; the readers take up to 10,000,000, which
+// is seconds of honest work, not a fault. The app writes 140,000 to 160,000; inputs asking for
+// more are passed over here, so that the fuzzer's time goes to the parsing.
+constexpr uint32_t fuzzedAndOtpRounds = 200000;
+
+bool slowAndOtp(const uint8_t *data, size_t size) {
+  if (size < 4 || detectBackup(data, size).format != BackupFormat::andOtpSealed) return false;
+  const uint32_t rounds = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 |
+                          uint32_t(data[2]) << 8 | uint32_t(data[3]);
+  return rounds > fuzzedAndOtpRounds && rounds <= 10'000'000;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 200000) return 0;
+  if (size > 200000 || slowAndOtp(data, size)) return 0;
   memset(&list, 0x5A, sizeof list);
   const BackupResult result = readBackup(data, size, password, strlen(password), &list);
   if (result == BackupResult::ok) {
