@@ -69,15 +69,21 @@ BackupResult openSlot(const BackupJson &slot, const char *password, size_t passw
 }
 
 // The master key from the first password slot the password opens. A slot beyond the limits
-// is never tried; it is the answer only when no other slot opens.
+// is never tried; it is the answer only when no other slot opens. Aegis writes one password
+// slot; a vault with more than a few would make the work of one derivation many times over,
+// so only the first maxPasswordSlots are tried.
+constexpr int maxPasswordSlots = 3;
+
 BackupResult openMasterKey(const BackupJson &slots, const char *password, size_t passwordLength,
                            uint8_t masterKey[backupKeySize]) {
   if (!slots.is_array()) return BackupResult::damaged;
   bool anyPasswordSlot = false, tooCostly = false;
+  int tried = 0;
   for (const BackupJson &slot : slots) {
     int64_t type = 0;
     if (!jsonInteger(slot, "type", &type)) return BackupResult::damaged;
     if (type != passwordSlot) continue;
+    if (tried++ == maxPasswordSlots) break;
     anyPasswordSlot = true;
     const BackupResult result = openSlot(slot, password, passwordLength, masterKey);
     if (result == BackupResult::tooCostly) {
