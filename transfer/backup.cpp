@@ -130,6 +130,9 @@ BackupResult readBackup(const uint8_t *bytes, size_t length, const char *passwor
   return result;
 }
 
+// The message names the limit.
+static_assert(maxBackupBytes == size_t(16) << 20, "the tooLarge text says 16 MiB");
+
 const char *backupResultText(BackupResult result) {
   switch (result) {
     case BackupResult::ok: return "";

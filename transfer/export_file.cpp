@@ -125,8 +125,8 @@ void exportResultText(ExportResult result, const char *path, char *text, size_t 
       break;
     case isEntryFile:
       snprintf(text, size,
-               "%s is the entry file, or its temporary file: the export would replace every "
-               "account by a link. Choose another name.",
+               "%s is the entry file, or its temporary file: the export would take the place "
+               "of the accounts. Choose another name.",
                path);
       break;
   }
