@@ -95,6 +95,7 @@ void complain(const char *format, ...) {
 
 int parseCommandLine(int argc, char **argv, Request *request) {
   *request = Request{};
+  request->arguments = argv;
   bool optionsEnded = false;
   int operands = 0;  // counted beyond the room kept, for the message
   for (int i = 1; i < argc; i++) {

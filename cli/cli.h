@@ -45,6 +45,7 @@ struct Request {
   int operandCount;
   uint32_t options;  // OptionBit
   const char *values[valueCount];
+  char *const *arguments;  // the whole command line, for the program that runs import and export
 };
 
 // How a command's first operand names an entry. A command that changes or deletes takes the
@@ -82,6 +83,8 @@ int runCode(const Request &request);
 int runAdd(const Request &request);
 int runRemove(const Request &request);
 int runRename(const Request &request);
+// In kavrin-cli these two run kavrin-cli-formats with the same command line; that program
+// holds the backup formats, whose JSON and ciphers would slow every start of kavrin-cli.
 int runExport(const Request &request);
 int runImport(const Request &request);
 int runPasswd(const Request &request);

@@ -97,6 +97,9 @@ const char vaultNotMadeText[] =
 const char vaultNotWrittenText[] = "Could not write the vault.";
 const char formatValueText[] = "--format takes links or aegis";
 const char encryptNeedsAegisText[] = "--encrypt needs --format aegis";
+const char formatsProgramMissingText[] =
+    "import and export are done by %s, which cannot be started: %s (it is looked for where "
+    "the build and the package put it, from kavrin-cli's own place)";
 const char importNeedsFileText[] = "import needs the name of a backup file, not an empty one";
 const char backupPasswordPrompt[] = "Password of the backup: ";
 const char newBackupPasswordPrompt[] = "New password of the backup: ";

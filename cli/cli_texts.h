@@ -33,6 +33,7 @@ extern const char vaultNotWrittenText[];
 extern const char formatValueText[];          // --format given something else
 extern const char encryptNeedsAegisText[];
 extern const char importNeedsFileText[];      // import ""
+extern const char formatsProgramMissingText[];  // kavrin-cli-formats not found: path, reason
 extern const char backupPasswordPrompt[];
 extern const char newBackupPasswordPrompt[];
 extern const char repeatBackupPasswordPrompt[];

@@ -34,7 +34,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kavrin ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), the project is $version"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-files=(usr/bin/kavrin usr/bin/kavrin-cli "usr/share/applications/$desktop_name"
+files=(usr/bin/kavrin usr/bin/kavrin-cli usr/libexec/kavrin/kavrin-cli-formats
+       "usr/share/applications/$desktop_name"
        "usr/share/icons/hicolor/scalable/apps/${desktop_name%.desktop}.svg"
        "usr/share/icons/hicolor/48x48/apps/${desktop_name%.desktop}.png"
        "usr/share/metainfo/${desktop_name%.desktop}.metainfo.xml"
@@ -63,6 +64,16 @@ for library in $(readelf -d "$work/root/usr/bin/kavrin" | sed -n 's/.*(NEEDED).*
   grep -q " $owner " <<<"$depends" || fail "$library comes from $owner, which Depends lacks: $depends"
 done
 
+# kavrin-cli hands export and import to the program beside it: found where the package put it.
+cli_formats_check() {
+  local links="$work/links.txt"
+  printf 'Example:jo:JBSWY3DPEHPK3PXP\r\n' >"$work/totp.txt"
+  "$1" -f "$work/totp.txt" export -o "$links" ||
+    fail "the packaged kavrin-cli ($1) did not export"
+  [ "$("$1" -f "$work/totp.txt" import --dry-run "$links")" = "Example:jo: already present: same secret" ] ||
+    fail "the packaged kavrin-cli ($1) did not import its own export"
+}
+
 # Into the system only where that is the machine's purpose or it is thrown away after.
 may_install() {
   [ "${CI:-}" = true ] && return 0
@@ -77,6 +88,7 @@ if may_install; then
     fail "the installed program's window"
   bash "$root/tests/install/menu_start_check.sh" "/usr/share/applications/$desktop_name" ||
     fail "the installed program started as the menu starts it"
+  cli_formats_check /usr/bin/kavrin-cli
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kavrin >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get remove kavrin"; }
   while read -r file; do
@@ -93,6 +105,7 @@ else
     "$work/root/usr/share/applications/$desktop_name" || fail "the unpacked program's window"
   bash "$root/tests/install/menu_start_check.sh" "$work/root/usr/share/applications/$desktop_name" \
     "$work/root/usr/bin" || fail "the unpacked program started as the menu starts it"
+  cli_formats_check "$work/root/usr/bin/kavrin-cli"
   where="unpacked with dpkg -x and started (not installed: neither CI nor a container)"
 fi
 echo "package: PASS ($(basename "$deb"), $where, in $(($(date +%s) - started)) s)"

@@ -266,3 +266,31 @@ TEST_F(CliBackupTest, ExportFormatLinksIsThePlainExport) {
 }
 
 }  // namespace
+
+// import and export are run by kavrin-cli-formats, found from kavrin-cli's own place (not from
+// argv[0] or PATH): the program copied elsewhere alone says which file it missed, writes
+// nothing and reads no password; the commands that need no formats still work there.
+TEST_F(CliBackupTest, ImportAndExportNeedTheFormatsProgramBesideKavrinCli) {
+  write(entryFile);
+  write(cleanLinks, "backup.txt");
+  std::filesystem::create_directory(path("bin"));
+  std::filesystem::copy_file(KAVRIN_CLI, path("bin/kavrin-cli"));
+  program = path("bin/kavrin-cli");
+  const std::string missing = dir + "/bin/../libexec/kavrin/kavrin-cli-formats";
+  for (const auto &args : {std::vector<std::string>{"import", "backup.txt"},
+                           std::vector<std::string>{"export", "-o", "links.txt"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = run(args, "typed on standard input\n");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("kavrin-cli: import and export are done by " + missing +
+                  ", which cannot be started: No such file or directory (it is looked for "
+                  "where the build and the package put it, from kavrin-cli's own place)\n",
+              r.err);
+  }
+  EXPECT_EQ(entryFile, read());
+  EXPECT_FALSE(exists("links.txt"));
+  const Outcome list = run({"list"});
+  EXPECT_EQ(0, list.status);
+  EXPECT_EQ("alpha\n", list.out);
+}

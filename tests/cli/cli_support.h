@@ -46,8 +46,9 @@ inline int waitStatus(pid_t child) {
 }
 
 // argv for execve: the program, then the arguments.
-inline std::vector<char *> argvOf(const std::vector<std::string> &args) {
-  std::vector<char *> argv{const_cast<char *>(KAVRIN_CLI)};
+inline std::vector<char *> argvOf(const std::string &program,
+                                  const std::vector<std::string> &args) {
+  std::vector<char *> argv{const_cast<char *>(program.c_str())};
   for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -58,6 +59,7 @@ class CliTest : public ::testing::Test {
   std::string dir;
   std::vector<std::string> environment;  // "NAME=value", added to the child's
   std::string outputFile;  // when set, the child's standard output: that file in dir, as "> file"
+  std::string program = KAVRIN_CLI;  // the program run: the one built, unless a test moves it
 
   void SetUp() override {
     const char *base = getenv("TMPDIR");
@@ -102,8 +104,8 @@ class CliTest : public ::testing::Test {
       }
       unsetenv("KAVRIN_FILE");
       for (const std::string &setting : environment) putenv(const_cast<char *>(setting.c_str()));
-      std::vector<char *> argv = argvOf(args);
-      execv(KAVRIN_CLI, argv.data());
+      std::vector<char *> argv = argvOf(program, args);
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(in[0]);

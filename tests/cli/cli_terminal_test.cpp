@@ -30,7 +30,7 @@ class CliTerminalTest : public CliTest {
       unsetenv("KAVRIN_FILE");
       const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
       if (coreFiles) setrlimit(RLIMIT_CORE, &unlimited);
-      std::vector<char *> argv = argvOf(args);
+      std::vector<char *> argv = argvOf(KAVRIN_CLI, args);
       execv(KAVRIN_CLI, argv.data());
       _exit(127);
     }

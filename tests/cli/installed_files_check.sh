@@ -11,7 +11,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 cmake --install "$build_dir" --component cli --prefix "$work/usr" >/dev/null || fail "install"
-for file in bin/kavrin-cli share/man/man1/kavrin-cli.1 share/bash-completion/completions/kavrin-cli; do
+for file in bin/kavrin-cli libexec/kavrin/kavrin-cli-formats share/man/man1/kavrin-cli.1 share/bash-completion/completions/kavrin-cli; do
   [ -f "$work/usr/$file" ] || fail "not installed: $file"
 done
 
@@ -57,6 +57,11 @@ expect "--dry-run" kavrin-cli import --d
 expect "other.txt" kavrin-cli import --dry-run oth
 expect "--encrypt" kavrin-cli export --format aegis --e
 expect "aegis" kavrin-cli export --format a
+
+# The installed kavrin-cli finds the installed formats program for export and import.
+(cd "$work" && kavrin-cli -f other.txt export -o links.txt) || fail "the installed kavrin-cli did not export"
+[ "$(cd "$work" && kavrin-cli -f other.txt import --dry-run links.txt)" = "other: already present: same secret" ] ||
+  fail "the installed kavrin-cli did not import its own export"
 
 [ $failed -eq 0 ] && echo "installed files: program, manual page and completion all work"
 exit $failed
