@@ -100,6 +100,13 @@ int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key
   return n;
 }
 
+int readLoaderLine(const char *line, const EntryLine &parts, bool cut, const uint8_t *key,
+                   Entry *entry, SkipReason *reason) {
+  const int n = readEntryFields(line, parts, key, entry, reason);
+  if (n == 0 && cut) *reason = SkipReason::lineTooLong;
+  return n;
+}
+
 namespace {
 // Runs read on the secret field alone, ended by a NUL for the time of the call.
 template <typename Read>

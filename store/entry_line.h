@@ -39,6 +39,13 @@ EntryLine splitEntryLine(const char *line, size_t limit);
 int readEntryFields(const char *line, const EntryLine &parts, const uint8_t *key, Entry *entry,
                     SkipReason *reason = nullptr);
 
+// One line as the loader takes it, read by readTextLine within loaderLineLimit characters; cut
+// when that left the rest of a longer line unread: a line refused within what was read is then
+// refused as too long. Otherwise as readEntryFields; the loader and the reader of a conflict
+// copy both read their lines with it.
+int readLoaderLine(const char *line, const EntryLine &parts, bool cut, const uint8_t *key,
+                   Entry *entry, SkipReason *reason);
+
 // For an entry line whose secret field is sealed: the secret opened with key into secret, its
 // length 1 to 64; 0 when the field is not sealed in due form. The line is given back unchanged.
 int openSealedField(char *line, const EntryLine &parts, const uint8_t key[32],

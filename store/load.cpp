@@ -79,11 +79,10 @@ LoadResult loadEntries() {
     }
     Entry *entry = &entryTable.entries[entryTable.count];
     SkipReason reason = SkipReason::none;
-    int secretLength = readEntryFields(line, parts, key, entry, &reason);
+    int secretLength = readLoaderLine(line, parts, read == LineRead::cut, key, entry, &reason);
     if (secretLength == 0) {
       invalidCount++;  // the half-filled record is taken by the next line
-      recordSkipped(lineCount, read == LineRead::cut ? SkipReason::lineTooLong : reason, line,
-                    parts);
+      recordSkipped(lineCount, reason, line, parts);
       continue;
     }
     entry->secretLength = secretLength;
