@@ -38,7 +38,7 @@ enum OptionValue : int {
   valueOutput, valueFormat, valueCount
 };
 
-constexpr int maxOperands = 2;
+constexpr int maxOperands = 32;  // merge's copies, as many as a merge takes
 struct Request {
   const char *command;  // nullptr when none was given
   const char *operands[maxOperands];
@@ -88,6 +88,8 @@ int runRename(const Request &request);
 int runExport(const Request &request);
 int runImport(const Request &request);
 int runPasswd(const Request &request);
+int runConflicts(const Request &request);
+int runMerge(const Request &request);
 
 // The entry file: -f, else KAVRIN_FILE, else totp.txt. exitUsage when the path is too long.
 int chooseDataFile(const Request &request);
@@ -155,6 +157,8 @@ extern TypedSecrets typedSecrets;
 // A password from the terminal (echo off) or, with --password-stdin, from standard input.
 // exitOk, or a status after the message (no terminal, too long, nothing read).
 int readPassword(const Request &request, const char *prompt, char password[passwordSize]);
+// The same for a conflict copy's password, prompt naming the copy.
+int readCopyPassword(const Request &request, const char *prompt, char password[passwordSize]);
 // The same for a backup's password, into text of backupPasswordSize bytes.
 int readBackupPassword(const Request &request, const char *prompt,
                        char text[backupPasswordSize]);

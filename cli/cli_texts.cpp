@@ -102,6 +102,18 @@ const char formatsProgramMissingText[] =
     "the build and the package put it, from kavrin-cli's own place)";
 const char importNeedsFileText[] = "import needs the name of a backup file, not an empty one";
 const char backupPasswordPrompt[] = "Password of the backup: ";
+const char noTerminalForCopyText[] =
+    "the password of a conflict copy sealed under another password is needed and there is no "
+    "terminal to ask it on; give it on standard input with --password-stdin, after the master "
+    "password";
+const char copyPasswordPrompt[] = "Password of %s: ";
+const char notAConflictCopyText[] = "%s is not a conflict copy of %s";
+const char noConflictCopiesText[] = "no conflict copies of %s";
+const char foreignCopiesText[] =
+    "%d conflict copies belong to another user and are not taken (someone may have put them "
+    "there)";
+const char moreCopiesText[] = "%d more conflict copies were not taken: merge these first";
+const char conflictSearchText[] = "the conflict copies could not be looked for: %s";
 const char newBackupPasswordPrompt[] = "New password of the backup: ";
 const char repeatBackupPasswordPrompt[] = "Repeat the password of the backup: ";
 

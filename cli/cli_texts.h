@@ -35,6 +35,13 @@ extern const char encryptNeedsAegisText[];
 extern const char importNeedsFileText[];      // import ""
 extern const char formatsProgramMissingText[];  // kavrin-cli-formats not found: path, reason
 extern const char backupPasswordPrompt[];
+extern const char noTerminalForCopyText[];    // a conflict copy's password and no terminal
+extern const char copyPasswordPrompt[];       // "Password of %s: ", the copy's name
+extern const char notAConflictCopyText[];     // merge COPY: %s the copy, %s the entry file
+extern const char noConflictCopiesText[];     // merge without copies: %s the entry file
+extern const char foreignCopiesText[];        // %d copies of another user, not taken
+extern const char moreCopiesText[];           // %d copies beyond the list, not taken
+extern const char conflictSearchText[];       // %s the folder's failure
 extern const char newBackupPasswordPrompt[];
 extern const char repeatBackupPasswordPrompt[];
 

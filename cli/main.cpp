@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "store/conflict_copies.h"
 #include "store/entry.h"
 #include "vault/memory_guard.h"
 
@@ -47,6 +48,19 @@ const Command commands[] = {
      "--password-stdin). Links and a plain vault hold the secrets in clear: -o FILE writes a\n"
      "new file that only you can read, put in FILE's place once whole. Into a file that\n"
      "others can read (as \"> FILE\" makes one) nothing of them is printed.\n"},
+    {"conflicts", runConflicts, 0, 0, 0, noName, "conflicts",
+     "Prints the sync conflict copies of the entry file that Syncthing, Nextcloud or Dropbox\n"
+     "left in its folder, one path a line, with the folder as -f gives it; nothing when there\n"
+     "are none.\n"},
+    {"merge", runMerge, optDryRun, 0, maxConflictCopies, noName, "merge [--dry-run] [COPY...]",
+     "Adds the accounts of every conflict copy, or of the copies named, to the entry file in\n"
+     "one rewrite, then removes each copy merged whole. Prints one row per account: add,\n"
+     "already present, add as NAME (2) (same name, another secret or options: both kept) or\n"
+     "refused, with the reason; with several copies, each copy's rows follow a line\n"
+     "\"# COPY\". A copy sealed under another password asks for that password (with\n"
+     "--password-stdin, one line per such copy after the master password). A merge never\n"
+     "deletes an account. --dry-run prints the rows and writes nothing. Status 1 when a\n"
+     "copy could not be read or is kept (a line refused; the reason on standard error).\n"},
     {"passwd", runPasswd, 0, 0, 0, noName, "passwd",
      "Sets or changes the master password and seals every secret anew. With a password in\n"
      "force it is asked twice, then the new one twice.\n"},
@@ -76,7 +90,8 @@ void printUsage(const Command *command) {
          "  --help            this text; COMMAND --help for one command\n"
          "  --version         the program's version\n\n"
          "Exit status: 0 done, 1 the file could not be read or written (for import: an account\n"
-         "refused, or the backup not read or opened), 2 bad usage or no match.\n");
+         "refused, or the backup not read or opened; for merge: a conflict copy not read or\n"
+         "kept), 2 bad usage or no match.\n");
 }
 
 int main(int argc, char **argv) {

@@ -129,6 +129,10 @@ int readPassword(const Request &request, const char *prompt, char password[passw
   return readPasswordInto(request, prompt, password, passwordSize, noTerminalForMasterText);
 }
 
+int readCopyPassword(const Request &request, const char *prompt, char password[passwordSize]) {
+  return readPasswordInto(request, prompt, password, passwordSize, noTerminalForCopyText);
+}
+
 int readBackupPassword(const Request &request, const char *prompt,
                        char text[backupPasswordSize]) {
   return readPasswordInto(request, prompt, text, backupPasswordSize, noTerminalForBackupText);

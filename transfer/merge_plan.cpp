@@ -146,15 +146,16 @@ void planMerge(MergeList *list, const EntryTable &table, const char *const table
   for (int c = 0; c < list->copyCount; c++) list->copies[c].fate = plannedFate(*list, c, table);
 }
 
-void mergeActionText(const MergeList &list, const MergeItem &item, char *text, size_t size) {
+void mergeActionText(const MergeList &list, const MergeItem &item, const char *otherName,
+                     char *text, size_t size) {
   const MergeCopy &copy = list.copies[item.copy];
   switch (item.action) {
     case add: snprintf(text, size, "%s", "add"); break;
     case alreadyPresent:
-      if (item.otherName[0] != '\0') snprintf(text, size, "already present as %s", item.otherName);
+      if (otherName[0] != '\0') snprintf(text, size, "already present as %s", otherName);
       else snprintf(text, size, "%s", "already present");
       break;
-    case addAs: snprintf(text, size, "add as %s", item.otherName); break;
+    case addAs: snprintf(text, size, "add as %s", otherName); break;
     case refused:
       if (item.refusal == SkipReason::sealedWithoutKey && copy.otherKey)
         snprintf(text, size, "%s", "refused: sealed under the copy's password, which was not given");

@@ -20,8 +20,10 @@
 void planMerge(MergeList *list, const EntryTable &table, const char *const tableNames[]);
 
 // "add", "already present", "already present as <name>", "add as <name> (2)",
-// "refused: <reason>", "no room: the list holds 100 entries"; names as the list holds them.
-void mergeActionText(const MergeList &list, const MergeItem &item, char *text, size_t size);
+// "refused: <reason>", "no room: the list holds 100 entries"; otherName is the item's otherName
+// as the caller shows it (the window as it is, kavrin-cli with its escapes).
+void mergeActionText(const MergeList &list, const MergeItem &item, const char *otherName,
+                     char *text, size_t size);
 
 // "removed", "kept: ..." in a user's words; a sentence's end, no full stop.
 const char *copyFateText(const MergeCopy &copy);

@@ -85,7 +85,7 @@ class MergeTest : public StoreTest {
     std::vector<std::string> result;
     for (int i = 0; i < list.count; i++) {
       char text[1200];
-      mergeActionText(list, list.items[i], text, sizeof text);
+      mergeActionText(list, list.items[i], list.items[i].otherName, text, sizeof text);
       result.push_back(std::string(list.items[i].account.name) + ": " + text);
     }
     return result;
