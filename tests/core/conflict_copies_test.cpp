@@ -42,7 +42,7 @@ const NameCase nameCases[] = {
     {"totp.txt", "xtotp.sync-conflict-20240102-030405-ABCDEF7.txt", false, {}},  // more before
     // Nextcloud
     {"totp.txt", "totp (conflicted copy 2024-01-02 030405).txt", true, ConflictKind::nextcloud},
-    {"totp.txt", "totp (conflicted copy jo smith 2024-01-02 030405).txt", true,
+    {"totp.txt", "totp (conflicted copy someuser 2024-01-02 030405).txt", true,
      ConflictKind::nextcloud},
     {"totp", "totp (conflicted copy 2024-01-02 030405)", true, ConflictKind::nextcloud},
     {".totp", ".totp (conflicted copy 2024-01-02 030405)", true, ConflictKind::nextcloud},
@@ -55,18 +55,18 @@ const NameCase nameCases[] = {
     {"totp.txt", "totp (conflicted copy 2024-01-02 030405.txt", false, {}},  // no ")"
     {"totp.txt", "totp(conflicted copy 2024-01-02 030405).txt", false, {}},  // no blank
     // Dropbox
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02).txt", true, ConflictKind::dropbox},
-    {"totp.txt", "totp (Jo's laptop's conflicted copy 2024-01-02).txt", true,
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02).txt", true, ConflictKind::dropbox},
+    {"totp.txt", "totp (laptop's old one's conflicted copy 2024-01-02).txt", true,
      ConflictKind::dropbox},
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02) (1).txt", true, ConflictKind::dropbox},
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02) (12).txt", true, ConflictKind::dropbox},
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02) (0).txt", false, {}},
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02) (1234).txt", false, {}},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (1).txt", true, ConflictKind::dropbox},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (12).txt", true, ConflictKind::dropbox},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (0).txt", false, {}},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (1234).txt", false, {}},
     {"totp.txt", "totp ('s conflicted copy 2024-01-02).txt", false, {}},  // no one
-    {"totp.txt", "totp (Jo's conflicted copy).txt", false, {}},           // no date
-    {"totp.txt", "totp (Jo's conflicted copy 2024-00-02).txt", false, {}},
+    {"totp.txt", "totp (laptop's conflicted copy).txt", false, {}},           // no date
+    {"totp.txt", "totp (laptop's conflicted copy 2024-00-02).txt", false, {}},
     {"totp.txt", "totp (Jo conflicted copy 2024-01-02).txt", false, {}},
-    {"totp.txt", "totp (Jo's conflicted copy 2024-01-02)x.txt", false, {}},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02)x.txt", false, {}},
     // Neither
     {"totp.txt", "totp.txt", false, {}},
     {"totp.txt", "totp.txt.$$$", false, {}},
@@ -88,7 +88,7 @@ class ConflictCopiesTest : public StoreTest {};
 
 TEST_F(ConflictCopiesTest, ListsRegularFilesOfTheUserSortedWithTheFolderOfThePath) {
   write("totp.txt", "a:JBSWY3DP\n");
-  write("totp (Jo's conflicted copy 2024-01-02).txt", "");
+  write("totp (laptop's conflicted copy 2024-01-02).txt", "");
   write("totp.sync-conflict-20240102-030405-ABCDEF7.txt", "");
   write("totp (conflicted copy 2024-01-02 030405).txt", "");
   write("totp.sync-conflict-20241302-030405-ABCDEF7.txt", "");  // no real date
@@ -100,7 +100,7 @@ TEST_F(ConflictCopiesTest, ListsRegularFilesOfTheUserSortedWithTheFolderOfThePat
   ASSERT_EQ(3, found.count);
   EXPECT_EQ(0, found.more);
   EXPECT_EQ(0, found.foreign);
-  EXPECT_EQ(path("totp (Jo's conflicted copy 2024-01-02).txt"), found.copies[0].path);
+  EXPECT_EQ(path("totp (laptop's conflicted copy 2024-01-02).txt"), found.copies[0].path);
   EXPECT_EQ(path("totp (conflicted copy 2024-01-02 030405).txt"), found.copies[1].path);
   EXPECT_EQ("totp.sync-conflict-20240102-030405-ABCDEF7.txt"s, found.copies[2].name);
   EXPECT_EQ(ConflictKind::syncthing, found.copies[2].kind);
