@@ -19,7 +19,7 @@ warnings="$(groff -man -Tutf8 -ww -z "$source_dir/cli/kavrin-cli.1" 2>&1)"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 rendered="$(MANWIDTH=80 man -l "$work/usr/share/man/man1/kavrin-cli.1" 2>/dev/null)"
 for word in SYNOPSIS "EXIT STATUS" --password-stdin KAVRIN_FILE "rename NAME NEW" "export -o FILE" \
-  "import [--dry-run] FILE" "--format aegis"; do
+  "import [--dry-run] FILE" "--format aegis" "merge [--dry-run] [COPY...]"; do
   grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not show: $word"
 done
 
@@ -41,7 +41,8 @@ expect() {
   got="$(complete_line "$@")"
   [ "$got" = "$want" ] || fail "completing '$*': got '$got', want '$want'"
 }
-expect "code" kavrin-cli co
+expect "code conflicts" kavrin-cli co
+expect "code" kavrin-cli cod
 expect "remove rename" kavrin-cli re
 expect "--long" kavrin-cli list --lo
 expect "--wait-if-below" kavrin-cli code --w
@@ -57,6 +58,10 @@ expect "--dry-run" kavrin-cli import --d
 expect "other.txt" kavrin-cli import --dry-run oth
 expect "--encrypt" kavrin-cli export --format aegis --e
 expect "aegis" kavrin-cli export --format a
+: >"$work/totp.sync-conflict-20240102-030405-ABCDEF7.txt"
+expect "merge" kavrin-cli me
+expect "--dry-run" kavrin-cli merge --d
+expect "totp.sync-conflict-20240102-030405-ABCDEF7.txt" kavrin-cli merge --dry-run t
 
 # The installed kavrin-cli finds the installed formats program for export and import.
 (cd "$work" && kavrin-cli -f other.txt export -o links.txt) || fail "the installed kavrin-cli did not export"

@@ -100,8 +100,8 @@ TEST_F(ConflictCopiesTest, ListsRegularFilesOfTheUserSortedWithTheFolderOfThePat
   ASSERT_EQ(3, found.count);
   EXPECT_EQ(0, found.more);
   EXPECT_EQ(0, found.foreign);
-  EXPECT_EQ(path("totp (laptop's conflicted copy 2024-01-02).txt"), found.copies[0].path);
-  EXPECT_EQ(path("totp (conflicted copy 2024-01-02 030405).txt"), found.copies[1].path);
+  EXPECT_EQ(path("totp (conflicted copy 2024-01-02 030405).txt"), found.copies[0].path);
+  EXPECT_EQ(path("totp (laptop's conflicted copy 2024-01-02).txt"), found.copies[1].path);
   EXPECT_EQ("totp.sync-conflict-20240102-030405-ABCDEF7.txt"s, found.copies[2].name);
   EXPECT_EQ(ConflictKind::syncthing, found.copies[2].kind);
 }
