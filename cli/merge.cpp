@@ -80,7 +80,8 @@ int readCopy(const Request &request, const ConflictCopy &copy) {
     char prompt[conflictNameSize + 32];
     snprintf(prompt, sizeof prompt, copyPasswordPrompt, printable(copy.name, shown));
     status = readCopyPassword(request, prompt, password);
-    if (status == exitOk) readMergeCopy(&mergeList, index, password, strnlen(password, passwordSize - 1));
+    if (status == exitOk)
+      readMergeCopy(&mergeList, index, password, strnlen(password, passwordSize - 1));
     wipeBytes(password, passwordSize);
   } else if (mergeList.copies[index].read == CopyRead::ok) {
     readMergeCopy(&mergeList, index, nullptr, 0);

@@ -136,10 +136,14 @@ bool conflictCopyName(const char *entryName, const char *candidate, ConflictKind
       memcmp(candidate + length - ext.length, ext.text, ext.length) != 0)
     return false;
   const Piece mark = {candidate + stem.length, length - stem.length - ext.length};
-  if (isSyncthingMark(mark)) *kind = ConflictKind::syncthing;
-  else if (isNextcloudMark(mark)) *kind = ConflictKind::nextcloud;
-  else if (isDropboxMark(mark)) *kind = ConflictKind::dropbox;
-  else return false;
+  if (isSyncthingMark(mark))
+    *kind = ConflictKind::syncthing;
+  else if (isNextcloudMark(mark))
+    *kind = ConflictKind::nextcloud;
+  else if (isDropboxMark(mark))
+    *kind = ConflictKind::dropbox;
+  else
+    return false;
   return true;
 }
 
@@ -185,7 +189,8 @@ ConflictSearch findConflictCopies(ConflictCopies *found) {
   const size_t prefixLength = slash == nullptr ? 0 : size_t(slash - target) + 1;
   const char *entryName = target + prefixLength;
   char folder[dataFilePathSize];
-  if (slash == nullptr) memcpy(folder, ".", 2);
+  if (slash == nullptr)
+    memcpy(folder, ".", 2);
   else {
     memcpy(folder, target, prefixLength);
     folder[prefixLength] = '\0';
@@ -222,9 +227,12 @@ CopyOpen openConflictCopy(const char *path, FILE **file, struct stat *status) {
     return errno == ELOOP ? CopyOpen::notRegular : CopyOpen::unreadable;
   }
   CopyOpen result = CopyOpen::opened;
-  if (fstat(fd, status) != 0) result = CopyOpen::unreadable;
-  else if (!S_ISREG(status->st_mode)) result = CopyOpen::notRegular;
-  else if (status->st_uid != geteuid()) result = CopyOpen::foreign;
+  if (fstat(fd, status) != 0)
+    result = CopyOpen::unreadable;
+  else if (!S_ISREG(status->st_mode))
+    result = CopyOpen::notRegular;
+  else if (status->st_uid != geteuid())
+    result = CopyOpen::foreign;
   else if (fcntl(fd, F_SETFL, 0) != 0 || (*file = fdopen(fd, "rb")) == nullptr)
     result = CopyOpen::unreadable;
   if (result != CopyOpen::opened) close(fd);

@@ -48,15 +48,15 @@ enum class CopyRead : int {
 
 // What becomes of a copy: removed once its accounts are written, or kept, and why.
 enum class CopyFate : int {
-  toRemove,        // planned: removed after the write
-  removed,         // done
-  keptRefused,     // a line was refused, so the copy still holds what the file does not
-  keptNoRoom,      // the list had no room for all of its accounts
-  keptNotAllRead,  // it held more lines than one merge lists
-  keptUnreadable,  // read says why
-  keptUnchecked,   // sealed under another password, and no secret it opened to is one the
-                   // file holds: a wrong password would have opened every secret to wrong bytes
-  keptChanged,     // it changed or went after it was read: not removed
+  toRemove,          // planned: removed after the write
+  removed,           // done
+  keptRefused,       // a line was refused, so the copy still holds what the file does not
+  keptNoRoom,        // the list had no room for all of its accounts
+  keptNotAllRead,    // it held more lines than one merge lists
+  keptUnreadable,    // read says why
+  keptUnchecked,     // sealed under another password, and no secret it opened to is one the
+                     // file holds: a wrong password would have opened every secret to wrong bytes
+  keptChanged,       // it changed or went after it was read: not removed
   keptRemoveFailed,  // the removal failed
 };
 

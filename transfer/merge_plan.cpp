@@ -116,8 +116,8 @@ bool passwordConfirmed(const MergeList &list, int copy, const EntryTable &table)
     if (item.copy != copy || !item.sealed || item.refusal != SkipReason::none) continue;
     for (int e = 0; e < table.count; e++)
       if (item.account.secretLength == table.entries[e].secretLength &&
-          memcmp(item.account.secret, table.entries[e].secret,
-                 size_t(item.account.secretLength)) == 0)
+          memcmp(item.account.secret, table.entries[e].secret, size_t(item.account.secretLength)) ==
+              0)
         return true;
   }
   return false;
@@ -152,13 +152,16 @@ void mergeActionText(const MergeList &list, const MergeItem &item, const char *o
   switch (item.action) {
     case add: snprintf(text, size, "%s", "add"); break;
     case alreadyPresent:
-      if (otherName[0] != '\0') snprintf(text, size, "already present as %s", otherName);
-      else snprintf(text, size, "%s", "already present");
+      if (otherName[0] != '\0')
+        snprintf(text, size, "already present as %s", otherName);
+      else
+        snprintf(text, size, "%s", "already present");
       break;
     case addAs: snprintf(text, size, "add as %s", otherName); break;
     case refused:
       if (item.refusal == SkipReason::sealedWithoutKey && copy.otherKey)
-        snprintf(text, size, "%s", "refused: sealed under the copy's password, which was not given");
+        snprintf(text, size, "%s",
+                 "refused: sealed under the copy's password, which was not given");
       else
         snprintf(text, size, "refused: %s", skipReasonText(item.refusal));
       break;

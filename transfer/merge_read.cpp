@@ -90,8 +90,7 @@ bool listLine(MergeList *list, int index, int32_t lineNumber, const EntryLine &p
     const size_t fieldLength = parts.fieldEnd - parts.fieldStart;
     // A field with blanks inside that make it longer than a sealed field is sealed anew.
     if (item.sealed && sameKey && fieldLength < sizeof item.sealedField)
-      copyText(item.sealedField, sizeof item.sealedField, copyLine + parts.fieldStart,
-               fieldLength);
+      copyText(item.sealedField, sizeof item.sealedField, copyLine + parts.fieldStart, fieldLength);
   }
   wipeBytes(&entry, sizeof entry);
   return true;
@@ -106,8 +105,7 @@ CopyRead readLines(MergeList *list, int index, FILE *file, const uint8_t *key, b
     lineNumber++;
     const EntryLine parts = splitEntryLine(copyLine, loaderLineLimit);
     if (parts.kind == entryLineBlank || parts.kind == entryLineComment) continue;
-    if (!listLine(list, index, lineNumber, parts, read == LineRead::cut, key, sameKey))
-      copy.more++;
+    if (!listLine(list, index, lineNumber, parts, read == LineRead::cut, key, sameKey)) copy.more++;
   }
   if (ferror(file) == 0) return CopyRead::ok;
   // A copy read in part would be removed as if merged whole.

@@ -59,8 +59,11 @@ void removeMergedCopies(MergeList *list) {
     if (copy.fate != CopyFate::toRemove) continue;
     // Another sync may have put a new copy under the same name since it was read: that one
     // holds what this merge did not see.
-    if (!sameConflictCopy(copy.path, copy.seen)) copy.fate = CopyFate::keptChanged;
-    else if (unlink(copy.path) != 0) copy.fate = CopyFate::keptRemoveFailed;
-    else copy.fate = CopyFate::removed;
+    if (!sameConflictCopy(copy.path, copy.seen))
+      copy.fate = CopyFate::keptChanged;
+    else if (unlink(copy.path) != 0)
+      copy.fate = CopyFate::keptRemoveFailed;
+    else
+      copy.fate = CopyFate::removed;
   }
 }

@@ -12,7 +12,8 @@ class CliMergeTest : public CliTest {
  protected:
   // Adds links to the file name, sealed under password when it has a header.
   void addLinks(const std::string &name, const std::string &password, const std::string &links) {
-    const Outcome added = run({"-f", name, "--password-stdin", "add", "-"}, password + "\n" + links);
+    const Outcome added =
+        run({"-f", name, "--password-stdin", "add", "-"}, password + "\n" + links);
     ASSERT_EQ(0, added.status) << added.err;
   }
 };
@@ -70,7 +71,8 @@ TEST_F(CliMergeTest, ACopyWithARefusedLineIsKept) {
                 "\nc: add\nLine 2: refused: no \":\" between the name and the secret\n"
                 "d: refused: the secret is not base32\n",
             merged.out);
-  EXPECT_NE(std::string::npos, merged.err.find(copyName + ": kept: it holds lines that were refused"))
+  EXPECT_NE(std::string::npos,
+            merged.err.find(copyName + ": kept: it holds lines that were refused"))
       << merged.err;
   EXPECT_EQ(entryFile + "e:MFRGGZDF\r\nc:ONSWG4TFOQ\r\n", read());
   EXPECT_TRUE(exists(copyName));
@@ -146,9 +148,12 @@ TEST_F(CliMergeTest, OnlyTheEntryFilesCopiesAreTaken) {
   ASSERT_EQ(0, symlink("elsewhere.txt", path(copyName).c_str()));
   EXPECT_EQ("", run({"conflicts"}).out) << "a link is no copy";
   for (const std::vector<std::string> &args :
-       {std::vector<std::string>{"merge", copyName}, {"merge", "elsewhere.txt"},
-        {"merge", "other.sync-conflict-20240102-030405-ABCDEF7.txt"}, {"merge", "totp.txt"},
-        {"merge", "--yes"}, {"conflicts", "totp.txt"}}) {
+       {std::vector<std::string>{"merge", copyName},
+        {"merge", "elsewhere.txt"},
+        {"merge", "other.sync-conflict-20240102-030405-ABCDEF7.txt"},
+        {"merge", "totp.txt"},
+        {"merge", "--yes"},
+        {"conflicts", "totp.txt"}}) {
     EXPECT_EQ(2, run(args).status) << args.back();
   }
   EXPECT_EQ(entryFile, read());

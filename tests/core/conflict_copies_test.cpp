@@ -46,9 +46,9 @@ const NameCase nameCases[] = {
      ConflictKind::nextcloud},
     {"totp", "totp (conflicted copy 2024-01-02 030405)", true, ConflictKind::nextcloud},
     {".totp", ".totp (conflicted copy 2024-01-02 030405)", true, ConflictKind::nextcloud},
-    {"totp.txt", "totp (conflicted copy).txt", false, {}},                 // no date
-    {"totp.txt", "totp (conflicted copy 2024-01-02).txt", false, {}},      // no time
-    {"totp.txt", "totp (conflicted copy 2024-01-02 0304).txt", false, {}}, // short time
+    {"totp.txt", "totp (conflicted copy).txt", false, {}},                  // no date
+    {"totp.txt", "totp (conflicted copy 2024-01-02).txt", false, {}},       // no time
+    {"totp.txt", "totp (conflicted copy 2024-01-02 0304).txt", false, {}},  // short time
     {"totp.txt", "totp (conflicted copy 2024-01-32 030405).txt", false, {}},
     {"totp.txt", "totp (conflicted copy 2024/01/02 030405).txt", false, {}},
     {"totp.txt", "totp (conflicted copy jo(x) 2024-01-02 030405).txt", false, {}},
@@ -59,11 +59,12 @@ const NameCase nameCases[] = {
     {"totp.txt", "totp (laptop's old one's conflicted copy 2024-01-02).txt", true,
      ConflictKind::dropbox},
     {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (1).txt", true, ConflictKind::dropbox},
-    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (12).txt", true, ConflictKind::dropbox},
+    {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (12).txt", true,
+     ConflictKind::dropbox},
     {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (0).txt", false, {}},
     {"totp.txt", "totp (laptop's conflicted copy 2024-01-02) (1234).txt", false, {}},
     {"totp.txt", "totp ('s conflicted copy 2024-01-02).txt", false, {}},  // no one
-    {"totp.txt", "totp (laptop's conflicted copy).txt", false, {}},           // no date
+    {"totp.txt", "totp (laptop's conflicted copy).txt", false, {}},       // no date
     {"totp.txt", "totp (laptop's conflicted copy 2024-00-02).txt", false, {}},
     {"totp.txt", "totp (Jo conflicted copy 2024-01-02).txt", false, {}},
     {"totp.txt", "totp (laptop's conflicted copy 2024-01-02)x.txt", false, {}},

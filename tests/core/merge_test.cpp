@@ -62,8 +62,8 @@ class MergeTest : public StoreTest {
     pbkdf2HmacSha256(reinterpret_cast<const uint8_t *>(password), strlen(password), salt, 16,
                      iterations, keyState.masterKey);
     char text[sealedTextSize];
-    EXPECT_TRUE(sealSecret(reinterpret_cast<const uint8_t *>(secret), int(strlen(secret)), "x",
-                           text));
+    EXPECT_TRUE(
+        sealSecret(reinterpret_cast<const uint8_t *>(secret), int(strlen(secret)), "x", text));
     keyState = saved;
     return text;
   }
@@ -106,12 +106,12 @@ using Rows = std::vector<std::string>;
 TEST_F(MergeTest, EachAccountIsAddedOrPresentOrAddedUnderAFreeNameOrRefused) {
   loadFile("# my accounts\na:JBSWY3DP\nb:JBSWY3DP;SHA256,8,60\nb (2):GEZDGNBV\nc:MFRGGZDF\n");
   write(copyName,
-        "a:JBSWY3DP\n"             // the same
+        "a:JBSWY3DP\n"              // the same
         "b:JBSWY3DP;SHA256,8,30\n"  // the name taken by other options, and "b (2)" too
-        "c:MFRGGZDFMFRGGZDF\n"     // the name taken by another secret
-        "renamed:GEZDGNBV\n"       // the secret of "b (2)" under another name
-        "new:ONSWG4TFOQ\n"         // not in the file
-        "broken:JBSW1\n"           // the loader refuses it
+        "c:MFRGGZDFMFRGGZDF\n"      // the name taken by another secret
+        "renamed:GEZDGNBV\n"        // the secret of "b (2)" under another name
+        "new:ONSWG4TFOQ\n"          // not in the file
+        "broken:JBSW1\n"            // the loader refuses it
         "  \n# a comment\n");
   plan({{copyName, nullptr}});
   EXPECT_EQ((Rows{"a: already present", "b: add as b (3)", "c: add as c (2)",
@@ -121,10 +121,11 @@ TEST_F(MergeTest, EachAccountIsAddedOrPresentOrAddedUnderAFreeNameOrRefused) {
   EXPECT_EQ(6, list.items[5].lineNumber);
   EXPECT_EQ(CopyFate::keptRefused, list.copies[0].fate);
   ASSERT_EQ(RewriteResult::ok, writeMerge(list));
-  EXPECT_EQ("# my accounts\r\na:JBSWY3DP\r\nb:JBSWY3DP;SHA256,8,60\r\nb (2):GEZDGNBV\r\n"
-            "c:MFRGGZDF\r\nb (3):JBSWY3DP;SHA256,8,30\r\nc (2):MFRGGZDFMFRGGZDF\r\n"
-            "new:ONSWG4TFOQ\r\n",
-            read("totp.txt"));
+  EXPECT_EQ(
+      "# my accounts\r\na:JBSWY3DP\r\nb:JBSWY3DP;SHA256,8,60\r\nb (2):GEZDGNBV\r\n"
+      "c:MFRGGZDF\r\nb (3):JBSWY3DP;SHA256,8,30\r\nc (2):MFRGGZDFMFRGGZDF\r\n"
+      "new:ONSWG4TFOQ\r\n",
+      read("totp.txt"));
   removeMergedCopies(&list);
   EXPECT_TRUE(exists(copyName)) << "a refused line keeps the copy";
 }
@@ -159,7 +160,8 @@ TEST_F(MergeTest, TheWriteKeepsWhatWasSavedMeanwhileAndRefusesANewPassword) {
   write("totp.txt", "z:GEZDGNBV\n");
   ASSERT_EQ(RewriteResult::ok, writeMerge(list));
   EXPECT_EQ("z:GEZDGNBV\r\nn:ONSWG4TFOQ\r\n", read("totp.txt"));
-  const std::string sealed = headerLine(0x51, 1000) + "z:" + sealedWith("pw", 0x51, 1000, "x") + "\n";
+  const std::string sealed =
+      headerLine(0x51, 1000) + "z:" + sealedWith("pw", 0x51, 1000, "x") + "\n";
   write("totp.txt", sealed);
   EXPECT_NE(RewriteResult::ok, writeMerge(list));
   EXPECT_EQ(sealed, read("totp.txt"));
@@ -221,7 +223,8 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordIsOpenedWithItAndSealedAnew) {
   };
   for (const OtherKeyCase &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = headerLine(0x31, 1000) + "a:" + sealedWith("new", 0x31, 1000, "Hello") + "\n";
+    const std::string file =
+        headerLine(0x31, 1000) + "a:" + sealedWith("new", 0x31, 1000, "Hello") + "\n";
     loadFile(file, "new");
     write(copyName, headerLine(0x32, 2000) + "a:" + sealedWith("old", 0x32, 2000, "Hello") +
                         "\nn:" + sealedWith("old", 0x32, 2000, "New secret") + "\n");
@@ -236,7 +239,7 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordIsOpenedWithItAndSealedAnew) {
     ASSERT_EQ(1 + c.added, entryTable.count);
     if (std::string(c.name) == "right") {
       EXPECT_EQ("New secret", std::string(reinterpret_cast<char *>(entryTable.entries[1].secret),
-                                           size_t(entryTable.entries[1].secretLength)));
+                                          size_t(entryTable.entries[1].secretLength)));
     }
   }
 }
@@ -262,6 +265,22 @@ TEST_F(MergeTest, ACopyGoneOrReplacedByALinkIsNotRead) {
   ASSERT_EQ(0, symlink(path("elsewhere.txt").c_str(), path(copyName).c_str()));
   EXPECT_EQ(CopyRead::notRegular, readMergeCopy(&list, index, nullptr, 0));
   EXPECT_EQ(0, list.count);
+}
+
+}  // namespace
+
+namespace {
+
+// More lines than one merge lists: those listed are planned, the copy is kept whole.
+TEST_F(MergeTest, ACopyWithMoreLinesThanAMergeListsIsKept) {
+  loadFile("a:JBSWY3DP\n");
+  std::string copy;
+  for (int i = 0; i < maxMergeCount + 3; i++) copy += "a:JBSWY3DP\n";
+  write(copyName, copy);
+  plan({{copyName, nullptr}});
+  EXPECT_EQ(maxMergeCount, list.count);
+  EXPECT_EQ(3, list.copies[0].more);
+  EXPECT_EQ(CopyFate::keptNotAllRead, list.copies[0].fate);
 }
 
 }  // namespace
