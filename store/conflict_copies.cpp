@@ -151,7 +151,7 @@ namespace {
 // Keeps the list sorted and the first maxConflictCopies names in it, whatever order the folder
 // gives them in.
 void keepSorted(ConflictCopies *found, const char *prefix, size_t prefixLength, const char *name,
-                ConflictKind kind) {
+                ConflictKind kind, const struct stat &status) {
   const size_t nameLength = strlen(name);
   if (prefixLength + nameLength >= size_t(conflictPathSize)) {
     found->more++;  // no path of it fits: counted, never cut into another file's
@@ -175,6 +175,8 @@ void keepSorted(ConflictCopies *found, const char *prefix, size_t prefixLength, 
   memcpy(copy.path + prefixLength, name, nameLength + 1);
   memcpy(copy.name, name, nameLength + 1);
   copy.kind = kind;
+  copy.device = status.st_dev;
+  copy.inode = status.st_ino;
 }
 }  // namespace
 
@@ -210,11 +212,28 @@ ConflictSearch findConflictCopies(ConflictCopies *found) {
       found->foreign++;  // planted by another user in a shared folder
       continue;
     }
-    keepSorted(found, target, prefixLength, entry->d_name, kind);
+    keepSorted(found, target, prefixLength, entry->d_name, kind, status);
   }
   const bool failed = errno != 0;
   closedir(directory);
   return failed ? ConflictSearch::folderUnreadable : ConflictSearch::ok;
+}
+
+int firstUntoldCopy(const ConflictCopies &found, ToldCopies *told) {
+  int first = -1;
+  for (int c = 0; first < 0 && c < found.count; c++) {
+    bool known = false;
+    for (int t = 0; !known && t < told->count; t++)
+      known =
+          told->devices[t] == found.copies[c].device && told->inodes[t] == found.copies[c].inode;
+    if (!known) first = c;
+  }
+  told->count = found.count;
+  for (int c = 0; c < found.count; c++) {
+    told->devices[c] = found.copies[c].device;
+    told->inodes[c] = found.copies[c].inode;
+  }
+  return first;
 }
 
 CopyOpen openConflictCopy(const char *path, FILE **file, struct stat *status) {

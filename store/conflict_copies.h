@@ -30,6 +30,8 @@ struct ConflictCopy {
   char path[conflictPathSize];  // the entry file's folder as its path gives it, and name
   char name[conflictNameSize];
   ConflictKind kind;
+  dev_t device;  // what it is, whatever its name: a new copy under an old name is another one
+  ino_t inode;
 };
 
 struct ConflictCopies {
@@ -50,6 +52,18 @@ enum class ConflictSearch : int {
 // lead to (where the sync program writes): regular files of the user only, never a symbolic
 // link, a directory or another user's file planted in a shared folder.
 ConflictSearch findConflictCopies(ConflictCopies *found);
+
+// The copies the window has told of, so that it tells of each once: by device and inode, so
+// that a new conflict that reuses a name is told of again.
+struct ToldCopies {
+  dev_t devices[maxConflictCopies];
+  ino_t inodes[maxConflictCopies];
+  int32_t count;
+};
+
+// The index in found of the first copy not in told, or -1; told then holds the copies of found
+// (those gone are forgotten, so that the list never fills).
+int firstUntoldCopy(const ConflictCopies &found, ToldCopies *told);
 
 // Opens a conflict copy for reading without following a link, only when it is a regular file
 // of the user; status receives what fstat said of it, for the check before it is removed.

@@ -176,4 +176,24 @@ TEST_F(ConflictCopiesTest, OpensNoLinkAndNoticesAChangedCopy) {
   EXPECT_FALSE(sameConflictCopy(path(name).c_str(), status));
 }
 
+// The window tells of each copy once: not again at the next load, but again when a new conflict
+// takes a name that was told of before.
+TEST_F(ConflictCopiesTest, EachCopyIsToldOfOnce) {
+  const std::string name = "totp.sync-conflict-20240102-030405-ABCDEF7.txt";
+  ToldCopies told{};
+  ConflictCopies found;
+  ASSERT_EQ(ConflictSearch::ok, findConflictCopies(&found));
+  EXPECT_EQ(-1, firstUntoldCopy(found, &told));
+  write(name, "a:JBSWY3DP\n");
+  write("totp (conflicted copy 2024-01-02 030405).txt", "b:JBSWY3DP\n");
+  ASSERT_EQ(ConflictSearch::ok, findConflictCopies(&found));
+  EXPECT_EQ(0, firstUntoldCopy(found, &told));
+  EXPECT_EQ(-1, firstUntoldCopy(found, &told));
+  write("replacement", "c:JBSWY3DP\n");
+  std::filesystem::rename(path("replacement"), path(name));
+  ASSERT_EQ(ConflictSearch::ok, findConflictCopies(&found));
+  EXPECT_EQ(1, firstUntoldCopy(found, &told));
+  EXPECT_EQ(name, found.copies[1].name);
+}
+
 }  // namespace
