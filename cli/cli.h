@@ -154,6 +154,10 @@ struct TypedSecrets {
   char backupRepeat[backupPasswordSize];    // a new backup password typed the second time
 };
 extern TypedSecrets typedSecrets;
+// The accounts of the conflict copies that merge reads: global for its size; it holds secrets,
+// so it is guarded with typedSecrets, and wiped after use.
+struct MergeList;
+extern MergeList mergeList;
 // A password from the terminal (echo off) or, with --password-stdin, from standard input.
 // exitOk, or a status after the message (no terminal, too long, nothing read).
 int readPassword(const Request &request, const char *prompt, char password[passwordSize]);

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "store/conflict_copies.h"
 #include "store/entry.h"
+#include "transfer/merge_list.h"
 #include "vault/memory_guard.h"
 
 TypedSecrets typedSecrets;
@@ -97,8 +98,9 @@ void printUsage(const Command *command) {
 int main(int argc, char **argv) {
   // Before any secret is read; what it cannot do leaves the program working as it did.
   const SecretRegion secrets[] = {{&typedSecrets, sizeof typedSecrets},
-                                  {&entryTable, sizeof entryTable}};
-  guardSecretMemory(secrets, 2);
+                                  {&entryTable, sizeof entryTable},
+                                  {&mergeList, sizeof mergeList}};
+  guardSecretMemory(secrets, 3);
   Request request{};
   int status = parseCommandLine(argc, argv, &request);
   if (status != exitOk) return status;

@@ -15,9 +15,10 @@
 #include "transfer/merge_read.h"
 #include "transfer/merge_write.h"
 
+MergeList mergeList;
+
 namespace {
 ConflictCopies found;
-MergeList mergeList;  // global for its size; holds secrets, wiped after use
 char shown[printableSize];
 char shownOther[printableSize];
 
