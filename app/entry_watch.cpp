@@ -55,6 +55,8 @@ void followFile(HWND window) {
 
 BOOL watchEntryFile(HWND window) {
   stopWatchingEntryFile(watchingWindow);
+  // A path cut to fit names another file, which is never read.
+  if (dataFilePathTooLong) return FALSE;
   watchingWindow = window;
   return WinWatchFile(window, dataFilePath);
 }
