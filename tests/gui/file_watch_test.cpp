@@ -175,6 +175,24 @@ TEST_F(FileWatchTest, AChangeWaitsForTheOpenWindowToClose) {
   EXPECT_TRUE(dispatchUntil(listFollowsFile));
 }
 
+// The fault the wait keeps away: Del asks about beta; a reload while the question is up would
+// put alpha where beta was, and Yes would delete alpha.
+TEST_F(FileWatchTest, AChangeWhileDelAsksCannotDeleteAnotherAccount) {
+  shown(entriesNamed({"alpha", "beta"}), 1);
+  const std::string changed = entriesNamed({"new", "alpha", "beta"});
+  BoxSeen seen;
+  answerBoxes(QMessageBox::Ok, &seen);  // the save error, if the rewrite refuses
+  runWhile({{[] { return openMessageBox() != nullptr; }, [this, &changed] { replace(changed); }},
+            {fileReloadOwed,
+             [] { QTest::mouseClick(openMessageBox()->button(QMessageBox::Yes), Qt::LeftButton); }}},
+           [] { press(Qt::Key_Delete); });
+  const std::string after = read();
+  EXPECT_NE(std::string::npos, after.find("alpha:")) << after;
+  EXPECT_NE(std::string::npos, after.find("new:")) << after;
+  EXPECT_TRUE(dispatchUntil(listFollowsFile));
+  EXPECT_EQ(after, entriesNamed(listItems()));
+}
+
 // The window's own rewrite reloads nothing more: the new entry stays selected, with the focus
 // in the list.
 TEST_F(FileWatchTest, TheWindowsOwnChangeKeepsTheSelectionAndTheFocus) {
