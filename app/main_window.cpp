@@ -94,6 +94,7 @@ static MRESULT initMenu(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
+// The reload the watch makes when another program changed the file, asking for any password.
 static void reloadKey(HWND window, USHORT) { reloadKeepingSelection(window, true); }
 static void newEntryKey(HWND window, USHORT) { newEntry(window); }
 static void deleteKey(HWND window, USHORT) { deleteSelected(window); }
@@ -148,6 +149,8 @@ static MRESULT clientMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2)
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
+// Counted, so that a reload that came due inside a loop a message started (a modal window, a
+// message box) runs once that message is over.
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   enterClientMessage();
   const MRESULT result = clientMessage(window, message, mp1, mp2);
