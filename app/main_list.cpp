@@ -59,11 +59,61 @@ int selectedIndex() {
 
 static bool inTable(int index) { return index >= 0 && index < entryTable.count; }
 
+namespace {
+// The selected account by its name: the how-manieth of the accounts of that name it is, so
+// that the second of two accounts named alike stays the second.
+struct SelectedName {
+  int index;  // the position, kept when the name is gone
+  char name[maxNameLength + 1];
+  bool nameCut;
+  int sameNamesBefore;
+};
+
+bool sameName(const Entry &entry, const SelectedName &selected) {
+  return entry.nameCut == selected.nameCut && strcmp(entry.name, selected.name) == 0;
+}
+
+SelectedName takeSelection() {
+  SelectedName selected{selectedIndex(), "", false, 0};
+  if (!inTable(selected.index)) return selected;
+  const Entry &entry = entryTable.entries[selected.index];
+  memcpy(selected.name, entry.name, sizeof selected.name);
+  selected.nameCut = entry.nameCut;
+  for (int i = 0; i < selected.index; i++)
+    if (sameName(entryTable.entries[i], selected)) selected.sameNamesBefore++;
+  return selected;
+}
+
+int indexNow(const SelectedName &selected) {
+  if (selected.name[0] == '\0') return selected.index;
+  int before = 0;
+  for (int i = 0; i < entryTable.count; i++) {
+    if (!sameName(entryTable.entries[i], selected)) continue;
+    if (before++ == selected.sameNamesBefore) return i;
+  }
+  return selected.index;
+}
+
+// A key that no longer belongs to the file would show wrong codes: it follows first, and
+// loads the file itself when it had to. The stamp is taken first: a change made while the
+// file is read gives one more reload, never a change missed.
+void loadAgain(HWND window, bool askAgain) {
+  noteLoadedStamp();
+  if (followFileKey(window, askAgain) == FileKey::unchanged) loadEntries();
+}
+}  // namespace
+
+void listLoaded(HWND window, int index) { refillList(window, index); }
+
 void reloadList(HWND window, int index) {
-  // A key that no longer belongs to the file would show wrong codes: it follows first, and
-  // loads the file itself when it had to.
-  if (followFileKey(window) == FileKey::unchanged) loadEntries();
-  refillList(window, index);
+  loadAgain(window, true);
+  listLoaded(window, index);
+}
+
+void reloadKeepingSelection(HWND window, bool askAgain) {
+  const SelectedName selected = takeSelection();
+  loadAgain(window, askAgain);
+  listLoaded(window, indexNow(selected));
 }
 
 void applyOutcome(HWND window, CommandOutcome outcome) {

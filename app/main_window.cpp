@@ -94,8 +94,8 @@ static MRESULT initMenu(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
-// The selection taken before the reload keeps the same position selected.
-static void reloadKey(HWND window, USHORT) { reloadList(window, selectedIndex()); }
+// The reload the watch makes when another program changed the file, asking for any password.
+static void reloadKey(HWND window, USHORT) { reloadKeepingSelection(window, true); }
 static void newEntryKey(HWND window, USHORT) { newEntry(window); }
 static void deleteKey(HWND window, USHORT) { deleteSelected(window); }
 static void modifyKey(HWND window, USHORT) { modifySelected(window); }
@@ -121,10 +121,21 @@ static MRESULT paintClient(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   return result;
 }
 
+static MRESULT stopWatching(HWND window) {
+  stopWatchingEntryFile(window);
+  return 0;
+}
+
+static MRESULT clientTimer(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (watchTimer(window, SHORT1FROMMP(mp1))) return 0;
+  return WinDefWindowProc(window, message, mp1, mp2);
+}
+
 // WM_CLOSE is left to the default, which posts WM_QUIT and so ends the program.
-MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+static MRESULT clientMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   switch (message) {
     case WM_CREATE: return createClient(window);
+    case WM_DESTROY: return stopWatching(window);
     case WM_SIZE: return sizeClient(mp2);
     case WM_SETFOCUS: return focusClient(mp2);
     case WM_COMMAND: return runCommand(window, SHORT1FROMMP(mp1));
@@ -132,6 +143,17 @@ MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     case WM_INITMENU: return initMenu(window, message, mp1, mp2);
     case WM_CHAR: return clientKey(window, message, mp1, mp2);
     case WM_PAINT: return paintClient(window, message, mp1, mp2);
+    case WM_FILECHANGED: return entryFileChanged(window);
+    case WM_TIMER: return clientTimer(window, message, mp1, mp2);
   }
   return WinDefWindowProc(window, message, mp1, mp2);
+}
+
+// Counted, so that a reload that came due inside a loop a message started (a modal window, a
+// message box) runs once that message is over.
+MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  enterClientMessage();
+  const MRESULT result = clientMessage(window, message, mp1, mp2);
+  leaveClientMessage(window);
+  return result;
 }

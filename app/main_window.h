@@ -41,6 +41,34 @@ void refillList(HWND window, int index);
 int selectedIndex();
 // Loads the file again, its key following the file's password first, and selects index.
 void reloadList(HWND window, int index);
+// F5, and the reload when the file changed: reloadList keeping the selected account by its
+// name, or where the name is gone, its position. askAgain: see followFileKey.
+void reloadKeepingSelection(HWND window, bool askAgain);
+// Every load that the list shows ends here (start-up, F5, a command's, the watch's): the list
+// refilled with index selected. What must follow each load belongs here.
+void listLoaded(HWND window, int index);
+
+// ---- Following the entry file (entry_watch.cpp) -----------------------------------------
+// Another program's change of the file (kavrin-cli, an editor, a sync) reloads the list as F5
+// does, once the change settles; while a window of the main one's is up (a modal window, a
+// message box, a file dialog), the reload waits until it closes.
+// Watches dataFilePath for the main window's client; FALSE when not even its folder exists.
+BOOL watchEntryFile(HWND window);
+void stopWatchingEntryFile(HWND window);
+// Whether the list shows the file as it is now: no change waits to settle, no reload is owed,
+// and the file is as it was before the last load.
+bool listFollowsFile();
+// Whether a reload waits for a window of the main one's to close.
+bool fileReloadOwed();
+// Notes what the file is just before a load, so that a change is known from a file unchanged
+// since (the window's own rewrite, another file of the folder).
+void noteLoadedStamp();
+// The client procedure's part: WM_FILECHANGED and the watch's WM_TIMER, and around every
+// message whether a loop of the main window's runs inside it (a reload owed waits for it).
+MRESULT entryFileChanged(HWND window);
+bool watchTimer(HWND window, USHORT id);  // false for a timer that is not the watch's
+void enterClientMessage();
+void leaveClientMessage(HWND window);
 // Loads the file again and selects as a command's outcome says, when it says to.
 void applyOutcome(HWND window, CommandOutcome outcome);
 void modifySelected(HWND window);

@@ -69,8 +69,11 @@ void unlockAndLoad(HWND client) {
     WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
     return;
   }
+  // Watched before the load: a change made while the file is read is then seen too.
+  watchEntryFile(client);
+  noteLoadedStamp();
   loadEntries();
-  refillList(client, 0);
+  listLoaded(client, 0);
 }
 
 void runMessageLoop(HAB anchor) {

@@ -16,8 +16,9 @@ HWND createMainWindow(HWND *client);
 // Places the frame at (100, 100) with 320 x 250 pixels, shows and activates it.
 void showMainWindow(HWND frame);
 
-// Asks for the master password when the file has one, then loads and fills the list; a
-// refusal posts WM_QUIT instead and leaves the title "TOTP".
+// Asks for the master password when the file has one, then watches the file (see
+// watchEntryFile), loads it and fills the list; a refusal posts WM_QUIT instead and leaves the
+// title "TOTP".
 void unlockAndLoad(HWND client);
 
 // Serves the queue until WM_QUIT.

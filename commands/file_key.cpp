@@ -12,6 +12,10 @@
 #include "vault/master_key.h"
 
 namespace {
+// The header whose password was last asked for and not given; not present when none was, or
+// when a password was given since.
+KdfHeader declinedHeader;
+
 void dropKey() {
   wipeBytes(keyState.masterKey, sizeof keyState.masterKey);
   wipeBytes(keyState.kdfSalt, sizeof keyState.kdfSalt);
@@ -20,22 +24,27 @@ void dropKey() {
 }
 }  // namespace
 
-FileKey followFileKey(HWND owner) {
+FileKey followFileKey(HWND owner, bool askAgain) {
   KdfHeader file;
   // A file that is gone or cannot be read tells nothing; the load or the rewrite says why.
   if (readFileKdfHeader(&file) != entryFileOpened || sameKdfHeader(file, kdfHeaderInForce()))
     return FileKey::unchanged;
   if (!file.present) {
     // The password was taken away by hand: the secrets left are plain, and no key is in force.
+    declinedHeader = KdfHeader{};
     dropKey();
     loadEntries();
     return FileKey::followed;
   }
-  if (!runPasswordWindow(owner, false, nullptr, passwordChangedNote)) {
+  const bool declinedBefore = declinedHeader.present && sameKdfHeader(file, declinedHeader);
+  if ((declinedBefore && !askAgain) ||
+      !runPasswordWindow(owner, false, nullptr, passwordChangedNote)) {
     dropKey();
+    declinedHeader = file;
     forgetEntries(LoadResult::passwordNotGiven);
     return FileKey::cancelled;
   }
+  declinedHeader = KdfHeader{};
   keyState.kdfIterations = file.iterations;
   memcpy(keyState.kdfSalt, file.salt, sizeof keyState.kdfSalt);
   deriveMasterKey(passwordText);

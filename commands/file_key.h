@@ -17,7 +17,10 @@ constexpr char passwordChangedNote[] = "The file's password was changed by anoth
 
 // Compares the file's "#KDF" header with the one in force and, when they differ, asks for the
 // password of the new one in the window titled "Master password" with passwordChangedNote.
-FileKey followFileKey(HWND owner);
+// With askAgain false (a reload the window makes by itself, as the file changed), a header
+// whose password was already asked for and not given is not asked for again: the table stays
+// empty until the user asks for it (F5, a command) or the header changes once more.
+FileKey followFileKey(HWND owner, bool askAgain = true);
 
 // The outcome of a command that ran after followFileKey: a key that followed loaded the table
 // anew, so the list is refilled (selecting select) even when the command changed nothing.

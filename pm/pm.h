@@ -161,6 +161,8 @@ constexpr ULONG WM_CONTROL = 0x0030;
 constexpr ULONG WM_INITMENU = 0x0031;
 constexpr ULONG WM_UPDATEFRAME = 0x0042;
 constexpr ULONG WM_CHAR = 0x007A;
+// Not of the platform: a watched file changed (see WinWatchFile); mp1 and mp2 are 0.
+constexpr ULONG WM_FILECHANGED = 0x0050;
 constexpr ULONG WM_USER = 0x1000;
 
 // WM_COMMAND sources (high half of mp2)
@@ -407,6 +409,18 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, ULONG id, UL
 // Timers: WM_TIMER (mp1 the id) arrives on the queue.
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG milliseconds);
 BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id);
+
+// Not of the platform: a watch on a file. WM_FILECHANGED is posted to the owner when the file
+// changes or the folder that holds it does (the file written, renamed over by a new one,
+// deleted, created), at most one pending per owner: a burst of changes may give one message.
+// The folder is watched because a save by rename or a delete and re-create replaces the file
+// a watch was on; the file's watch then moves to whatever bears the name, and a file that is
+// not there yet is seen when it comes. For a link, the folder of the file it leads to is
+// watched too. Every change in a folder reports, the file's or not: the owner looks whether
+// the file is what changed. One watch per owner: watching again replaces it, and it ends
+// with the owner. FALSE when the owner is gone, the path empty, or not even its folder exists.
+BOOL WinWatchFile(HWND owner, PCSZ path);
+BOOL WinStopWatchFile(HWND owner);  // FALSE when the owner watched nothing
 
 // Painting, inside WM_PAINT only; coordinates from the lower left corner, y upward.
 HPS WinBeginPaint(HWND hwnd, HPS ps, RECTL *update);

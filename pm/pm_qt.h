@@ -100,6 +100,8 @@ void pmQueryFramePos(PmWindow *frame, SWP *position);
 // ---- Messages ---------------------------------------------------------------------------
 void pmPostTimer(HWND hwnd, ULONG id);  // WM_TIMER, at most one pending per window and id
 void pmStopTimersOf(HWND hwnd);
+void pmPostOnce(HWND hwnd, ULONG msg);  // posts msg unless one is pending for hwnd already
+void pmStopWatchesOf(HWND hwnd);
 void pmDropMessagesFor(HWND hwnd);
 void pmCreateWaker();
 void pmDestroyWaker();

@@ -143,6 +143,14 @@ void pmPostTimer(HWND hwnd, ULONG id) {
   WinPostMsg(hwnd, WM_TIMER, MPFROMSHORT(static_cast<USHORT>(id)), MPVOID);
 }
 
+void pmPostOnce(HWND hwnd, ULONG msg) {
+  for (unsigned i = 0; i < count; ++i) {
+    const QMSG &m = at(i);
+    if (m.hwnd == hwnd && m.msg == msg) return;
+  }
+  WinPostMsg(hwnd, msg, MPVOID, MPVOID);
+}
+
 void pmDropMessagesFor(HWND hwnd) {
   unsigned kept = 0;
   for (unsigned i = 0; i < count; ++i) {

@@ -173,6 +173,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     PmWindow *w = pmWindow(tree[i]);
     if (w == nullptr) continue;  // a WM_DESTROY handler destroyed it already
     pmStopTimersOf(tree[i]);
+    pmStopWatchesOf(tree[i]);
     pmDropMessagesFor(tree[i]);
     widgets[widgetCount++] = w->widget;
     *w = PmWindow{};
