@@ -276,10 +276,19 @@ if [ "$merge" = 1 ]; then
     [ "$(echo "$found" | xargs -rn1 basename)" = "$(copies "$side" | xargs -rn1 basename)" ] ||
       fail "kavrin-cli conflicts on side $side printed '$found', Syncthing made '$(copies "$side")'"
   done
+  # The account that only the copy holds, which the merge must say it adds.
+  only="$(comm -13 <(names "$(entry "$made_on")") <(names "$copy"))"
+  # A dry run says what it would do and changes nothing.
+  cp "$(entry "$made_on")" "$work/before-merge"
+  run_cli "$made_on" "" merge --dry-run >"$work/merge.out" 2>&1 ||
+    fail "kavrin-cli merge --dry-run on side $made_on: $(cat "$work/merge.out")"
+  cmp -s "$(entry "$made_on")" "$work/before-merge" && [ -f "$copy" ] ||
+    fail "kavrin-cli merge --dry-run changed the entry file or removed the copy"
   run_cli "$made_on" "" merge >"$work/merge.out" 2>&1 ||
     fail "kavrin-cli merge on side $made_on: $(cat "$work/merge.out")"
   echo "ok ($SECONDS s): kavrin-cli merge on side $made_on:"
   sed 's/^/  /' "$work/merge.out"
+  grep -qx "$only: add" "$work/merge.out" || fail "kavrin-cli merge printed no row '$only: add'"
   scan "$made_on"
   scan "$(other "$made_on")"
   wait_until "a conflict copy is still there after the merge" 30 no_copy
