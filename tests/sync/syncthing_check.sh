@@ -322,8 +322,9 @@ if [ -n "$probe" ]; then
     wait_until "the two sides did not settle once the copies were removed" 30 settled
   fi
   watcher="$(other "$made_on")"
+  : >"$work/probe.out"  # there before the probe opens it, for the wait below
   QT_QPA_PLATFORM=offscreen "$probe" "$(entry "$watcher")" added-in-the-window-check 30 \
-    >"$work/probe.out" 2>&1 &
+    >>"$work/probe.out" 2>&1 &
   probe_pid=$!
   pids+=("$probe_pid")
   probe_ready() { grep -q '^ready' "$work/probe.out" || ! kill -0 "$probe_pid" 2>/dev/null; }
