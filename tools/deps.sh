@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config libssl-dev nlohmann-json3-dev
               qt6-base-dev libzxing-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libbenchmark-dev groff-base
+test_packages=(libgtest-dev libbenchmark-dev groff-base syncthing
                oathtool python3-cryptography
                xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace
