@@ -18,16 +18,9 @@
 
 using enum RewriteResult;
 using storetest::StoreTest;
+using storetest::headerLine;
 
 namespace {
-
-std::string headerLine(uint8_t saltFill, uint32_t iterations = 1000) {
-  uint8_t salt[16];
-  memset(salt, saltFill, sizeof salt);
-  char text[32];
-  base32Encode(salt, 16, text);
-  return "#KDF " + std::to_string(iterations) + " " + text + "\r\n";
-}
 
 class HeaderGuardTest : public StoreTest {
  protected:

@@ -19,20 +19,13 @@
 #include "vault/pbkdf2.h"
 
 using storetest::StoreTest;
+using storetest::headerLine;
 
 namespace {
 
 MergeList list;  // global for its size
 const std::string copyName = "totp.sync-conflict-20240102-030405-ABCDEF7.txt";
 const std::string otherCopyName = "totp (conflicted copy 2024-01-02 030405).txt";
-
-std::string headerLine(uint8_t saltFill, uint32_t iterations) {
-  uint8_t salt[16];
-  memset(salt, saltFill, sizeof salt);
-  char text[32];
-  base32Encode(salt, 16, text);
-  return "#KDF " + std::to_string(iterations) + " " + text + "\n";
-}
 
 class MergeTest : public StoreTest {
  protected:

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "otp/base32.h"
 #include "store/data_file.h"
 #include "store/entry.h"
 #include "store/load.h"
@@ -21,6 +22,15 @@
 namespace storetest {
 
 using namespace std::string_literals;
+
+// A "#KDF" line whose 16-byte salt is saltFill repeated.
+inline std::string headerLine(uint8_t saltFill, uint32_t iterations = 1000) {
+  uint8_t salt[16];
+  std::fill(salt, salt + sizeof salt, saltFill);
+  char text[32];
+  base32Encode(salt, sizeof salt, text);
+  return "#KDF " + std::to_string(iterations) + " " + text + "\r\n";
+}
 
 // A path of 300 characters under dir, to a file named totp.txt and a tail of x, through
 // directories made for it: the first 259 characters, all the program uses, end inside a
