@@ -241,6 +241,7 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
       {importMenuId, "&Import"},         {showQrCommand, "Show Q&R code"},
       {copyUriCommand, "&Copy URI"},     {exportMenuId, "&Export"},
       {secondSeparatorId, nullptr},      {skippedCommand, "&Skipped lines..."},
+      {mergeCommand, "Mer&ge sync conflicts..."},
       {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
   };
   constexpr int fileCount = int(std::size(fileItems));
