@@ -126,7 +126,7 @@ TEST_F(MergeTest, ANewCopyIsToldOfOnceAndYesMergesIt) {
     EXPECT_EQ(existing, read());
     EXPECT_TRUE(exists(copyName));
     reloadList(client, 0);
-    dispatchUntil([] { return false; }, 300);  // long enough for a question that came
+    dispatchQueued();  // the question, had the load posted one
     EXPECT_EQ(1, boxes.count) << "asked twice about the same copy";
   }
 
@@ -148,6 +148,39 @@ TEST_F(MergeTest, ANewCopyIsToldOfOnceAndYesMergesIt) {
              }}},
            [&] { reloadAndServe([&] { return done && !exists(copyName); }); });
   EXPECT_EQ(merged, read());
+}
+
+// A copy that a sync puts beside the file, the file itself unchanged, is seen by the watch; the
+// question waits while a window of the main one's is up, and comes once that closes.
+TEST_F(MergeTest, ACopyFromASyncIsToldOfOnceNoWindowIsOver) {
+  load(existing);
+  ASSERT_EQ(TRUE, watchEntryFile(client));
+  reloadList(client, 0);
+  bool finished = false;
+  runWhile({{whenUp("New entry"),
+             [this] {
+               write(".sync-tmp", copyText);  // as a sync writes it: a new file renamed
+               ASSERT_EQ(0, rename(path(".sync-tmp").c_str(), path(copyName).c_str()));
+             }},
+            {fileReloadOwed,
+             [] {
+               EXPECT_EQ(nullptr, openMessageBox()) << "asked over the entry editor";
+               press(Qt::Key_Escape);
+             }},
+            {[] { return openMessageBox() != nullptr; },
+             [&finished] {
+               EXPECT_EQ(noticeText, openMessageBox()->text().toStdString());
+               QTest::mouseClick(openMessageBox()->button(QMessageBox::No), Qt::LeftButton);
+               finished = true;
+             }}},
+           [&finished] {
+             press(Qt::Key_Insert);
+             dispatchUntil([&finished] { return finished && openMessageBox() == nullptr; },
+                           waitLimit);
+           });
+  stopWatchingEntryFile(client);
+  EXPECT_EQ(existing, read());
+  EXPECT_TRUE(exists(copyName));
 }
 
 // A refused line is listed with its reason and not written; the copy, which still holds it, is
