@@ -22,10 +22,10 @@
 #include "ui/password_window.h"
 #include "ui/wait_pointer.h"
 
-namespace {
-// Large and holding secrets: kept out of the stack, wiped after every merge.
 MergeList mergeList;
-ConflictCopies found;
+
+namespace {
+ConflictCopies found;  // large: kept out of the stack
 
 constexpr char copyPasswordTitle[] = "Password of the conflict copy";
 
