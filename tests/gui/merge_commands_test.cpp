@@ -261,3 +261,44 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordAsksForItAndIsSealedAnew) {
         << "at " << time;
   }
 }
+
+// A copy under the file's own header asks for nothing and gives its sealed field byte for byte.
+// A copy under another password whose password is not given lists its sealed lines as refused,
+// writes none of them and is kept.
+TEST_F(MergeTest, ASealedFieldUnderTheSameKeyIsCopiedAndAPasswordNotGivenRefusesTheLines) {
+  const std::string salt = "GEZDGNBVGY3TQOJQGEZDGNBVGY";
+  const Key key = referenceKey("secret words", unbase32(salt).data(), 1000);
+  const std::string file = "#KDF 1000 " + salt + "\r\n";
+  const std::string field = referenceSeal(key, unbase32("JBSWY3DPEHPK3PXP"));
+  unlocked(file, "secret words");
+  write(copyName, "#KDF 1000 " + salt + "\nmail:" + field + ";SHA256,8,60\n");
+  mergeWith([](HWND window) {
+    EXPECT_EQ(std::vector<std::string>{"mail: add"}, rowsOf(window));
+    press(Qt::Key_Return);
+  });
+  EXPECT_EQ(file + "mail:" + field + ";SHA256,8,60\r\n", read());
+  EXPECT_FALSE(exists(copyName));
+
+  const std::string copySalt = "MFRGGZDFMZTWQ2LKNNWG23TPOA";
+  const Key copyKey = referenceKey("old words", unbase32(copySalt).data(), 1000);
+  const std::string copy = "#KDF 1000 " + copySalt + "\nbank:" +
+                           referenceSeal(copyKey, unbase32("MZXW6YTBOI")) + "\n";
+  write(copyName, copy);
+  BoxSeen boxes;
+  runWhile({{whenUp(copyPasswordTitle), [] { press(Qt::Key_Escape); }},
+            {whenUp(mergeTitle),
+             [&boxes] {
+               const std::vector<std::string> rows = rowsOf(modalClient());
+               ASSERT_EQ(1u, rows.size());
+               EXPECT_EQ("bank: refused: ", rows[0].substr(0, 15)) << rows[0];
+               answerBoxes(QMessageBox::Ok, &boxes);
+               press(Qt::Key_Return);
+             }}},
+           [] { pickMerge(); });
+  ASSERT_TRUE(waitFor([&] { return boxes.count == 1; }));
+  EXPECT_EQ(std::string("The accounts were merged.\n\n") + copyName +
+                ": kept: it holds lines that were refused.",
+            boxes.text);
+  EXPECT_EQ(file + "mail:" + field + ";SHA256,8,60\r\n", read());
+  EXPECT_EQ(copy, read(copyName));
+}
