@@ -52,8 +52,8 @@ MRESULT askAboutConflictCopy(HWND window) {
   char text[conflictNameSize + 96];
   snprintf(text, sizeof text, "A sync conflict copy of this file was found: %s. Merge it now?",
            seen.copies[index].name);
-  const ULONG answer = WinMessageBox(HWND_DESKTOP, window, text, "KAVRIN", 0,
-                                     MB_YESNO | MB_QUERY | MB_MOVEABLE);
+  const ULONG answer =
+      WinMessageBox(HWND_DESKTOP, window, text, "KAVRIN", 0, MB_YESNO | MB_QUERY | MB_MOVEABLE);
   if (answer == MBID_YES) mergeConflicts(window);
   return 0;
 }

@@ -14,13 +14,19 @@ struct MenuRow {
 };
 // Password comes before Quit, whatever their ids say. The Import and Export rows are submenus.
 static const MenuRow fileRows[] = {
-    {newCommand, MIS_TEXT, "~New\tIns"},         {modifyCommand, MIS_TEXT, "~Modify\tF2"},
-    {deleteCommand, MIS_TEXT, "~Delete\tDel"},   {separatorId, MIS_SEPARATOR, nullptr},
-    {importMenuId, MIS_SUBMENU, "~Import"},      {showQrCommand, MIS_TEXT, "Show Q~R code"},
-    {copyUriCommand, MIS_TEXT, "~Copy URI"},     {exportMenuId, MIS_SUBMENU, "~Export"},
-    {secondSeparatorId, MIS_SEPARATOR, nullptr}, {skippedCommand, MIS_TEXT, "~Skipped lines..."},
+    {newCommand, MIS_TEXT, "~New\tIns"},
+    {modifyCommand, MIS_TEXT, "~Modify\tF2"},
+    {deleteCommand, MIS_TEXT, "~Delete\tDel"},
+    {separatorId, MIS_SEPARATOR, nullptr},
+    {importMenuId, MIS_SUBMENU, "~Import"},
+    {showQrCommand, MIS_TEXT, "Show Q~R code"},
+    {copyUriCommand, MIS_TEXT, "~Copy URI"},
+    {exportMenuId, MIS_SUBMENU, "~Export"},
+    {secondSeparatorId, MIS_SEPARATOR, nullptr},
+    {skippedCommand, MIS_TEXT, "~Skipped lines..."},
     {mergeCommand, MIS_TEXT, "Mer~ge sync conflicts..."},
-    {passwordCommand, MIS_TEXT, "~Password..."}, {quitCommand, MIS_TEXT, "~Quit"},
+    {passwordCommand, MIS_TEXT, "~Password..."},
+    {quitCommand, MIS_TEXT, "~Quit"},
 };
 
 static const MenuRow importRows[] = {

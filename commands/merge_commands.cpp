@@ -71,8 +71,8 @@ void showKeptCopies(HWND owner) {
   for (int c = 0; c < mergeList.copyCount && used < sizeof text; c++) {
     const MergeCopy &copy = mergeList.copies[c];
     if (copy.fate == CopyFate::toRemove || copy.fate == CopyFate::removed) continue;
-    used += size_t(snprintf(text + used, sizeof text - used, "\n%.120s: %s.",
-                            copyNameOf(copy.path), copyFateText(copy)));
+    used += size_t(snprintf(text + used, sizeof text - used, "\n%.120s: %s.", copyNameOf(copy.path),
+                            copyFateText(copy)));
   }
   WinMessageBox(HWND_DESKTOP, owner, text, "KAVRIN", 0, MB_OK | MB_INFORMATION | MB_MOVEABLE);
 }

@@ -81,8 +81,8 @@ TEST_F(MergeTest, TheMenuItemFollowsTheCopiesAndTheWindowNamesEach) {
   }
   write(otherCopyName, "extra:MFRGGZDFMZTWQ2LK\n");
   mergeWith([](HWND window) {
-    std::vector<std::string> rows = {std::string("Copy ") + otherCopyName + ":",
-                                     "extra: add", std::string("Copy ") + copyName + ":"};
+    std::vector<std::string> rows = {std::string("Copy ") + otherCopyName + ":", "extra: add",
+                                     std::string("Copy ") + copyName + ":"};
     rows.insert(rows.end(), copyRows.begin(), copyRows.end());
     EXPECT_EQ(rows, rowsOf(window));
     press(Qt::Key_Escape);
@@ -225,7 +225,8 @@ TEST_F(MergeTest, ACopyIsKeptWhenALineIsRefusedOrTheRewriteFails) {
 // the file's key, and the merged account's codes are oathtool's. The account both hold shows
 // the password right, so the copy is removed.
 TEST_F(MergeTest, ACopyUnderAnotherPasswordAsksForItAndIsSealedAnew) {
-  const std::string fileSalt = "GEZDGNBVGY3TQOJQGEZDGNBVGY", copySalt = "MFRGGZDFMZTWQ2LKNNWG23TPOA";
+  const std::string fileSalt = "GEZDGNBVGY3TQOJQGEZDGNBVGY",
+                    copySalt = "MFRGGZDFMZTWQ2LKNNWG23TPOA";
   const Key fileKey = referenceKey("secret words", unbase32(fileSalt).data(), 1000);
   const Key copyKey = referenceKey("old words", unbase32(copySalt).data(), 1000);
   const Bytes shared = unbase32("ONSWG4TFOQ"), added = unbase32("JBSWY3DPEHPK3PXP");
@@ -255,8 +256,8 @@ TEST_F(MergeTest, ACopyUnderAnotherPasswordAsksForItAndIsSealedAnew) {
   for (uint32_t time : {59u, 1111111109u, 2000000000u}) {
     char code[16];
     snprintf(code, sizeof code, "%08lu",
-             static_cast<unsigned long>(hotpValue(mail.algorithm, mail.secret,
-                                                  size_t(mail.secretLength), 8, time / 60)));
+             static_cast<unsigned long>(
+                 hotpValue(mail.algorithm, mail.secret, size_t(mail.secretLength), 8, time / 60)));
     EXPECT_EQ(tooltest::oathtoolCode("JBSWY3DPEHPK3PXP", "SHA256", 8, 60, time), code)
         << "at " << time;
   }
@@ -281,8 +282,8 @@ TEST_F(MergeTest, ASealedFieldUnderTheSameKeyIsCopiedAndAPasswordNotGivenRefuses
 
   const std::string copySalt = "MFRGGZDFMZTWQ2LKNNWG23TPOA";
   const Key copyKey = referenceKey("old words", unbase32(copySalt).data(), 1000);
-  const std::string copy = "#KDF 1000 " + copySalt + "\nbank:" +
-                           referenceSeal(copyKey, unbase32("MZXW6YTBOI")) + "\n";
+  const std::string copy =
+      "#KDF 1000 " + copySalt + "\nbank:" + referenceSeal(copyKey, unbase32("MZXW6YTBOI")) + "\n";
   write(copyName, copy);
   BoxSeen boxes;
   runWhile({{whenUp(copyPasswordTitle), [] { press(Qt::Key_Escape); }},
