@@ -65,7 +65,7 @@ void readCopy(HWND owner, const ConflictCopy &copy) {
 
 // Which copies stay, and why, once the merge is written; nothing when every copy went.
 void showKeptCopies(HWND owner) {
-  if (!mergeKeepsCopies(mergeList)) return;
+  if (!mergeKeepsCopies(mergeList) && found.more == 0) return;
   char text[1024];
   size_t used = size_t(snprintf(text, sizeof text, "The accounts were merged.\n"));
   for (int c = 0; c < mergeList.copyCount && used < sizeof text; c++) {
@@ -74,6 +74,10 @@ void showKeptCopies(HWND owner) {
     used += size_t(snprintf(text + used, sizeof text - used, "\n%.120s: %s.", copyNameOf(copy.path),
                             copyFateText(copy)));
   }
+  // Copies past the most one merge reads were not looked at: they are all still there.
+  if (found.more > 0 && used < sizeof text)
+    snprintf(text + used, sizeof text - used, "\n%d more copies were not read: merge again.",
+             int(found.more));
   WinMessageBox(HWND_DESKTOP, owner, text, "KAVRIN", 0, MB_OK | MB_INFORMATION | MB_MOVEABLE);
 }
 
