@@ -24,10 +24,6 @@ bool reloadOwed;         // a reload came due while a loop of the main window's 
 int clientMessageDepth;  // client messages under way, the outermost first
 FileStamp loadedStamp;   // the file just before the list's last load
 
-bool loopRunning(HWND window) {
-  return clientMessageDepth > 1 || !WinIsWindowEnabled(WinQueryWindow(window, QW_PARENT));
-}
-
 void stopSettling(HWND window) {
   const HAB anchor = WinQueryAnchorBlock(window);
   WinStopTimer(anchor, window, settleTimer);
@@ -39,7 +35,7 @@ void stopSettling(HWND window) {
 // whose password the user declined shows nothing new, and the dialog does not come back
 // with each change the other program makes.
 void followFile(HWND window) {
-  if (loopRunning(window)) {
+  if (mainLoopRunning(window)) {
     reloadOwed = true;
     // Nothing of the main window's is under way to run it when the loop ends (a window opened
     // from elsewhere): look again once the time to settle has passed.
@@ -48,10 +44,17 @@ void followFile(HWND window) {
     return;
   }
   reloadOwed = false;
-  if (sameFileStamp(entryFileStamp(), loadedStamp)) return;
-  reloadKeepingSelection(window, false);
+  // The folder changed, the file did not: a sync may have put a conflict copy beside it.
+  if (sameFileStamp(entryFileStamp(), loadedStamp))
+    lookForConflictCopies(window);
+  else
+    reloadKeepingSelection(window, false);
 }
 }  // namespace
+
+bool mainLoopRunning(HWND window) {
+  return clientMessageDepth > 1 || !WinIsWindowEnabled(WinQueryWindow(window, QW_PARENT));
+}
 
 BOOL watchEntryFile(HWND window) {
   stopWatchingEntryFile(watchingWindow);
@@ -96,5 +99,7 @@ bool watchTimer(HWND window, USHORT id) {
 void enterClientMessage() { clientMessageDepth++; }
 
 void leaveClientMessage(HWND window) {
-  if (--clientMessageDepth == 0 && reloadOwed && window == watchingWindow) followFile(window);
+  if (--clientMessageDepth != 0) return;
+  if (reloadOwed && window == watchingWindow) followFile(window);
+  conflictLoopEnded(window);
 }

@@ -3,7 +3,9 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "commands/merge_commands.h"
 #include "store/entry.h"
+#include "transfer/merge_list.h"
 #include "ui/password_window.h"
 #include "vault/memory_guard.h"
 
@@ -11,8 +13,9 @@ int main(int argc, char **argv) {
   // Before any secret is read; what it cannot do leaves the program working as it did.
   const SecretRegion secrets[] = {{passwordText, sizeof passwordText},
                                   {repeatText, sizeof repeatText},
-                                  {&entryTable, sizeof entryTable}};
-  guardSecretMemory(secrets, 3);
+                                  {&entryTable, sizeof entryTable},
+                                  {&mergeList, sizeof mergeList}};
+  guardSecretMemory(secrets, 4);
   int status = 0;
   if (answerCommandLine(argc, argv, &status)) return status;
   // The toolkit would abort without a word; say what is missing and how to get on.

@@ -103,7 +103,10 @@ void loadAgain(HWND window, bool askAgain) {
 }
 }  // namespace
 
-void listLoaded(HWND window, int index) { refillList(window, index); }
+void listLoaded(HWND window, int index) {
+  refillList(window, index);
+  lookForConflictCopies(window);
+}
 
 void reloadList(HWND window, int index) {
   loadAgain(window, true);

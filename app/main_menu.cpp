@@ -14,12 +14,19 @@ struct MenuRow {
 };
 // Password comes before Quit, whatever their ids say. The Import and Export rows are submenus.
 static const MenuRow fileRows[] = {
-    {newCommand, MIS_TEXT, "~New\tIns"},         {modifyCommand, MIS_TEXT, "~Modify\tF2"},
-    {deleteCommand, MIS_TEXT, "~Delete\tDel"},   {separatorId, MIS_SEPARATOR, nullptr},
-    {importMenuId, MIS_SUBMENU, "~Import"},      {showQrCommand, MIS_TEXT, "Show Q~R code"},
-    {copyUriCommand, MIS_TEXT, "~Copy URI"},     {exportMenuId, MIS_SUBMENU, "~Export"},
-    {secondSeparatorId, MIS_SEPARATOR, nullptr}, {skippedCommand, MIS_TEXT, "~Skipped lines..."},
-    {passwordCommand, MIS_TEXT, "~Password..."}, {quitCommand, MIS_TEXT, "~Quit"},
+    {newCommand, MIS_TEXT, "~New\tIns"},
+    {modifyCommand, MIS_TEXT, "~Modify\tF2"},
+    {deleteCommand, MIS_TEXT, "~Delete\tDel"},
+    {separatorId, MIS_SEPARATOR, nullptr},
+    {importMenuId, MIS_SUBMENU, "~Import"},
+    {showQrCommand, MIS_TEXT, "Show Q~R code"},
+    {copyUriCommand, MIS_TEXT, "~Copy URI"},
+    {exportMenuId, MIS_SUBMENU, "~Export"},
+    {secondSeparatorId, MIS_SEPARATOR, nullptr},
+    {skippedCommand, MIS_TEXT, "~Skipped lines..."},
+    {mergeCommand, MIS_TEXT, "Mer~ge sync conflicts..."},
+    {passwordCommand, MIS_TEXT, "~Password..."},
+    {quitCommand, MIS_TEXT, "~Quit"},
 };
 
 static const MenuRow importRows[] = {
@@ -101,4 +108,7 @@ void enableSelectionCommands() {
   const bool noneSkipped = skippedLines.count == 0 && skippedLines.more == 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(skippedCommand, TRUE),
              MPFROM2SHORT(MIA_DISABLED, noneSkipped ? MIA_DISABLED : 0));
+  // Looked for now: a copy may have come or gone since the last load.
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(mergeCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, conflictCopiesPresent() ? 0 : MIA_DISABLED));
 }

@@ -71,6 +71,7 @@ static const Command commands[] = {
     {copyUriCommand, copySelectedUri},
     {exportCommand, exportAll},
     {exportAegisCommand, exportVault},
+    {mergeCommand, mergeConflicts},
     {quitCommand, quitProgram},
     {aboutCommand, showAbout},
 };
@@ -145,6 +146,7 @@ static MRESULT clientMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2)
     case WM_PAINT: return paintClient(window, message, mp1, mp2);
     case WM_FILECHANGED: return entryFileChanged(window);
     case WM_TIMER: return clientTimer(window, message, mp1, mp2);
+    case WM_CONFLICTNOTICE: return askAboutConflictCopy(window);
   }
   return WinDefWindowProc(window, message, mp1, mp2);
 }

@@ -31,7 +31,11 @@ enum CommandId : USHORT {
   importBackupCommand = 319,
   exportMenuId = 320,
   exportAegisCommand = 321,
+  mergeCommand = 322,  // File > Merge sync conflicts...
 };
+
+// Posted to the client when a look found a conflict copy not yet told of.
+constexpr ULONG WM_CONFLICTNOTICE = WM_USER + 1;
 
 constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
 
@@ -69,6 +73,23 @@ MRESULT entryFileChanged(HWND window);
 bool watchTimer(HWND window, USHORT id);  // false for a timer that is not the watch's
 void enterClientMessage();
 void leaveClientMessage(HWND window);
+// ---- Sync conflict copies (conflict_notice.cpp) ----------------------------------------
+// Looks for the entry file's conflict copies (after each load, and when the watch saw the
+// folder change) and posts WM_CONFLICTNOTICE when one was not told of yet in this run.
+void lookForConflictCopies(HWND window);
+// WM_CONFLICTNOTICE: "A sync conflict copy of this file was found: <name>. Merge it now?",
+// once for each copy; Yes merges as the menu item does. Inside a loop of the main window's
+// it waits until that loop's message is over (conflictLoopEnded).
+MRESULT askAboutConflictCopy(HWND window);
+void conflictLoopEnded(HWND window);
+// Whether any conflict copy of the entry file is there now: the menu item is enabled then.
+bool conflictCopiesPresent();
+// File > Merge sync conflicts...; every copy there counts as told of from then on.
+void mergeConflicts(HWND window);
+// Whether a loop of the main window's runs inside the message under way (a modal window, a
+// message box, a file dialog).
+bool mainLoopRunning(HWND window);
+
 // Loads the file again and selects as a command's outcome says, when it says to.
 void applyOutcome(HWND window, CommandOutcome outcome);
 void modifySelected(HWND window);
@@ -77,7 +98,8 @@ void showAbout(HWND window);
 void buildMenu(HWND frame);
 
 // Greys Modify, Delete, Show QR code and Copy URI out when there is nothing selected to act on,
-// the Export submenu when there is no entry, and Skipped lines when the last load skipped none.
+// the Export submenu when there is no entry, Skipped lines when the last load skipped none, and
+// Merge sync conflicts when the entry file has no conflict copy.
 void enableSelectionCommands();
 
 // Quits after the first paint when KAVRIN_EXIT_AFTER_FIRST_PAINT=1 (start-up benchmark).

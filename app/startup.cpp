@@ -11,6 +11,7 @@
 #include "ui/code_window.h"
 #include "ui/entry_editor.h"
 #include "ui/import_window.h"
+#include "ui/merge_window.h"
 #include "ui/password_window.h"
 #include "ui/qr_window.h"
 #include "ui/skipped_window.h"
@@ -42,6 +43,7 @@ const WindowClass windowClasses[] = {
     {passwordWindowClass, passwordWindowProc, modalStyle},
     {skippedWindowClass, skippedWindowProc, modalStyle},
     {importWindowClass, importWindowProc, modalStyle},
+    {mergeWindowClass, mergeWindowProc, modalStyle},
     {qrWindowClass, qrWindowProc, modalStyle},
 };
 }  // namespace

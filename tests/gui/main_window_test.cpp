@@ -236,12 +236,19 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
     USHORT id;
     const char *text;
   } fileItems[] = {
-      {newCommand, "&New\tIns"},         {modifyCommand, "&Modify\tF2"},
-      {deleteCommand, "&Delete\tDel"},   {separatorId, nullptr},
-      {importMenuId, "&Import"},         {showQrCommand, "Show Q&R code"},
-      {copyUriCommand, "&Copy URI"},     {exportMenuId, "&Export"},
-      {secondSeparatorId, nullptr},      {skippedCommand, "&Skipped lines..."},
-      {passwordCommand, "&Password..."}, {quitCommand, "&Quit"},
+      {newCommand, "&New\tIns"},
+      {modifyCommand, "&Modify\tF2"},
+      {deleteCommand, "&Delete\tDel"},
+      {separatorId, nullptr},
+      {importMenuId, "&Import"},
+      {showQrCommand, "Show Q&R code"},
+      {copyUriCommand, "&Copy URI"},
+      {exportMenuId, "&Export"},
+      {secondSeparatorId, nullptr},
+      {skippedCommand, "&Skipped lines..."},
+      {mergeCommand, "Mer&ge sync conflicts..."},
+      {passwordCommand, "&Password..."},
+      {quitCommand, "&Quit"},
   };
   constexpr int fileCount = int(std::size(fileItems));
   auto *file = qobject_cast<QMenu *>(pmWidgetOf(fileMenu));
