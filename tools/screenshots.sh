@@ -35,11 +35,11 @@ cp "$root/docs/sample/totp.txt" "$work/totp.txt"
 # The window's outer rectangle (X's top-left origin), widened by a margin, clipped to the screen.
 crop_of() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  local margin=$2 extra=$3
+  local margin=$2 extra=$3 below=${4:-0}  # below: more height, for a menu that hangs lower
   local x=$((X - margin)) y=$((Y - margin))
   [ $x -ge 0 ] || x=0
   [ $y -ge 0 ] || y=0
-  echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra))+$x+$y"
+  echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra + below))+$x+$y"
 }
 
 (cd "$work" && exec "$kavrin" totp.txt) &
@@ -50,7 +50,7 @@ sleep 0.5
 # The File menu, opened by its mnemonic as a user would.
 xdotool key alt+f
 sleep 0.5
-import -window root -crop "$(crop_of "$main" 0 0)" +repage "$root/docs/main-window.png"
+import -window root -crop "$(crop_of "$main" 0 0 18)" +repage "$root/docs/main-window.png"
 xdotool key Escape
 xdotool key Escape
 sleep 0.3
