@@ -48,7 +48,7 @@ void followFile(HWND window) {
   if (sameFileStamp(entryFileStamp(), loadedStamp))
     lookForConflictCopies(window);
   else
-    reloadKeepingSelection(window, false);
+    reloadKeepingSelection(window);
 }
 }  // namespace
 

@@ -113,9 +113,9 @@ void reloadList(HWND window, int index) {
   listLoaded(window, index);
 }
 
-void reloadKeepingSelection(HWND window, bool askAgain) {
+void reloadKeepingSelection(HWND window) {
   const SelectedName selected = takeSelection();
-  loadAgain(window, askAgain);
+  loadAgain(window, false);
   listLoaded(window, indexNow(selected));
 }
 

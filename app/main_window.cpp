@@ -96,7 +96,9 @@ static MRESULT initMenu(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 }
 
 // The reload the watch makes when another program changed the file, asking for any password.
-static void reloadKey(HWND window, USHORT) { reloadKeepingSelection(window, true); }
+// F5 keeps the position, as it always has; the watch's reload, which the user did not ask for,
+// keeps the account.
+static void reloadKey(HWND window, USHORT) { reloadList(window, selectedIndex()); }
 static void newEntryKey(HWND window, USHORT) { newEntry(window); }
 static void deleteKey(HWND window, USHORT) { deleteSelected(window); }
 static void modifyKey(HWND window, USHORT) { modifySelected(window); }

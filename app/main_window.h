@@ -45,9 +45,10 @@ void refillList(HWND window, int index);
 int selectedIndex();
 // Loads the file again, its key following the file's password first, and selects index.
 void reloadList(HWND window, int index);
-// F5, and the reload when the file changed: reloadList keeping the selected account by its
-// name, or where the name is gone, its position. askAgain: see followFileKey.
-void reloadKeepingSelection(HWND window, bool askAgain);
+// The reload when another program changed the file: reloadList keeping the selected account by
+// its name, or where the name is gone, its position; a password the user declined for the
+// file's header is not asked again (followFileKey's askAgain).
+void reloadKeepingSelection(HWND window);
 // Every load that the list shows ends here (start-up, F5, a command's, the watch's): the list
 // refilled with index selected. What must follow each load belongs here.
 void listLoaded(HWND window, int index);

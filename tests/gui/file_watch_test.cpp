@@ -1,6 +1,6 @@
 // The window follows its entry file: what another program does to it (kavrin-cli, an editor
 // or a sync saving by rename, a delete) shows in the list without F5, keeping the selected
-// account by name as F5 does; not while a window of the main one's is up, and a new password
+// account by name (F5 keeps the position); not while a window of the main one's is up, and a new password
 // of the file is asked for before anything is shown.
 #include <cstdio>
 #include <cstdlib>
@@ -113,8 +113,9 @@ TEST_F(FileWatchTest, AFileDeletedAndBroughtBackIsSeenBothTimes) {
   EXPECT_TRUE(listBecomes({"alpha"}));
 }
 
-// The selected account stays selected by its name, by F5 and by the watch alike; where the
-// name is gone, the position stays, clamped to the list.
+// The selected account stays selected by its name through the watch's reload, which the user
+// did not ask for (F5 keeps the position); where the name is gone, the position stays, clamped
+// to the list.
 TEST_F(FileWatchTest, TheSelectedAccountIsKeptByName) {
   const std::vector<std::string> before{"a", "twin", "b", "twin", "c"};
   const struct {
@@ -130,30 +131,14 @@ TEST_F(FileWatchTest, TheSelectedAccountIsKeptByName) {
       {"its name gone: the position", 2, {"p", "q", "r", "s"}, 2},
       {"its name gone, the list shorter", 4, {"p", "q"}, 1},
   };
-  const struct {
-    const char *name;
-    std::function<void(const std::vector<std::string> &)> reload;
-  } ways[] = {
-      {"F5",
-       [this](const std::vector<std::string> &names) {
-         write(entriesNamed(names));
-         press(Qt::Key_F5);
-       }},
-      {"the watch",
-       [this](const std::vector<std::string> &names) {
-         replace(entriesNamed(names));
-         EXPECT_TRUE(listBecomes(names));
-       }},
-  };
-  for (const auto &way : ways) {
-    for (const auto &c : cases) {
-      SCOPED_TRACE(std::string(way.name) + ": " + c.what);
-      shown(entriesNamed(before), c.selected);
-      ASSERT_EQ(c.selected, selectedIndex());
-      way.reload(c.after);
-      EXPECT_EQ(c.after, listItems());
-      EXPECT_EQ(c.expected, selectedIndex());
-    }
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    shown(entriesNamed(before), c.selected);
+    ASSERT_EQ(c.selected, selectedIndex());
+    replace(entriesNamed(c.after));
+    EXPECT_TRUE(listBecomes(c.after));
+    EXPECT_EQ(c.after, listItems());
+    EXPECT_EQ(c.expected, selectedIndex());
   }
 }
 

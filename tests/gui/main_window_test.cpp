@@ -171,6 +171,12 @@ TEST_F(MainWindowTest, F5KeepsTheSelectedPosition) {
     EXPECT_EQ(listItems(), names);
     EXPECT_EQ(selectedIndex(), c.selected) << c.remaining << " entries left";
   }
+  // The position, not the name: the fourth stays selected after two entries above it went.
+  load(entriesNamed({"n0", "n1", "n2", "n3", "n4", "n5"}));
+  for (int i = 0; i < 3; i++) press(Qt::Key_Down);
+  write(entriesNamed({"n2", "n3", "n4", "n5"}));
+  press(Qt::Key_F5);
+  EXPECT_EQ(selectedIndex(), 3);
   write(entriesNamed({"a"}) + "bad line\r\n");
   press(Qt::Key_F5);
   EXPECT_EQ(textOf(frame), "KAVRIN - 1 invalid line(s) skipped");
