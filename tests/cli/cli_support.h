@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,9 @@ class CliTest : public ::testing::Test {
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // A program that exits without reading its input closes the pipe: the write then fails
+    // with EPIPE instead of killing the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {}
     close(in[1]);
     Outcome result{};
