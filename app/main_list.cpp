@@ -32,19 +32,36 @@ void shownName(const Entry &entry, char text[maxNameLength + 4]) {
 }
 }  // namespace
 
+namespace {
+// The entry each row shows: rows are the entries the filter lets through, in file order.
+int rowEntries[maxEntries];
+int rowCount;
+
+// The row of the entry at index, or of the next shown after it, else the last row; -1 when
+// there is no row.
+int rowFor(int index) {
+  for (int row = 0; row < rowCount; row++)
+    if (rowEntries[row] >= index) return row;
+  return rowCount - 1;
+}
+}  // namespace
+
 void refillList(HWND window, int index) {
   WinSendMsg(listWindow, LM_DELETEALL, MPVOID, MPVOID);
+  rowCount = 0;
   char name[maxNameLength + 4];
   for (int i = 0; i < entryTable.count; i++) {
+    if (filterOn() && !nameMatchesFilter(entryTable.entries[i])) continue;
+    rowEntries[rowCount++] = i;
     shownName(entryTable.entries[i], name);
     WinSendMsg(listWindow, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
                MPFROMP(name));
   }
-  if (index >= entryTable.count) index = entryTable.count - 1;
-  if (index < 0) index = 0;
-  if (entryTable.count > 0)
-    WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(index)),
+  const int row = rowFor(index);
+  if (row >= 0)
+    WinSendMsg(listWindow, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(row)),
                MPFROMSHORT(TRUE));
+  if (filterOn()) showFilterLine(rowCount);
   char title[titleSize];
   makeTitle(statusText, title);
   WinSetWindowText(WinQueryWindow(window, QW_PARENT), title);
@@ -54,7 +71,8 @@ void refillList(HWND window, int index) {
 int selectedIndex() {
   MRESULT answer = WinSendMsg(listWindow, LM_QUERYSELECTION,
                               MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID);
-  return static_cast<SHORT>(SHORT1FROMMR(answer));
+  const int row = static_cast<SHORT>(SHORT1FROMMR(answer));
+  return row >= 0 && row < rowCount ? rowEntries[row] : -1;
 }
 
 static bool inTable(int index) { return index >= 0 && index < entryTable.count; }
@@ -126,9 +144,21 @@ void applyOutcome(HWND window, CommandOutcome outcome) {
     refillList(window, outcome.select);
 }
 
+void applyOutcomeShowing(HWND window, CommandOutcome outcome) {
+  applyOutcome(window, outcome);
+  // selectLast and any index past the end mean the last entry, as refillList takes them.
+  const int index = outcome.select >= entryTable.count ? entryTable.count - 1 : outcome.select;
+  if (!filterOn() || (!outcome.reload && !outcome.refill) || !inTable(index) ||
+      nameMatchesFilter(entryTable.entries[index]))
+    return;
+  clearFilter();
+  layoutClient(window);
+  refillList(window, index);
+}
+
 void modifySelected(HWND window) {
   const int index = selectedIndex();
-  if (inTable(index)) applyOutcome(window, editEntry(window, index));
+  if (inTable(index)) applyOutcomeShowing(window, editEntry(window, index));
 }
 
 void deleteSelected(HWND window) {

@@ -1,4 +1,5 @@
-// The main window's client: a list box filling it, the menu commands and the keys.
+// The main window's client: a list box filling it (the filter line under it while a filter is
+// on), the menu commands and the keys.
 #include "app/main_window.h"
 
 #include "commands/backup_import.h"
@@ -17,14 +18,33 @@ HWND fileMenu;
 static MRESULT createClient(HWND window) {
   listWindow = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0,
                                window, HWND_TOP, listWindowId, nullptr, nullptr);
+  filterLine = WinCreateWindow(window, WC_STATIC, "", SS_TEXT, 0, 0, 0, 0, window, HWND_TOP,
+                               filterLineId, nullptr, nullptr);
   WinSetFocus(HWND_DESKTOP, listWindow);
   return 0;
 }
 
+// The filter line takes a line of its font and a little air; the list gives up that height
+// only while a filter is on, so that the window without one looks as it always has.
+static void placeChildren(LONG width, LONG height) {
+  if (listWindow == NULLHANDLE) return;
+  const LONG line = filterOn() ? pmLineHeight(filterLine) + 6 : 0;
+  WinSetWindowPos(listWindow, NULLHANDLE, 0, line, width, height > line ? height - line : 0,
+                  SWP_SIZE | SWP_MOVE);
+  if (filterOn())
+    WinSetWindowPos(filterLine, NULLHANDLE, 4, 0, width > 8 ? width - 8 : 0, line,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  else
+    WinSetWindowPos(filterLine, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
+}
+
+void layoutClient(HWND window) {
+  RECTL client;
+  if (WinQueryWindowRect(window, &client)) placeChildren(client.xRight, client.yTop);
+}
+
 static MRESULT sizeClient(MPARAM mp2) {
-  if (listWindow != NULLHANDLE)
-    WinSetWindowPos(listWindow, NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
-                    SWP_SIZE | SWP_MOVE);
+  placeChildren(SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
   return 0;
 }
 
@@ -33,7 +53,7 @@ static MRESULT focusClient(MPARAM mp2) {
   return 0;
 }
 
-static void newEntry(HWND window) { applyOutcome(window, editEntry(window, -1)); }
+static void newEntry(HWND window) { applyOutcomeShowing(window, editEntry(window, -1)); }
 static void changePassword(HWND window) {
   applyOutcome(window, changeMasterPassword(window, selectedIndex()));
 }
@@ -110,9 +130,49 @@ static const WindowKey mainKeys[] = {
     {VK_F5, reloadKey},
 };
 
+// The list after the filter changed: the selected account stays selected while the filter
+// shows it, else the first name shown is; the line shows or hides with the filter.
+static void filterChanged(HWND window) {
+  const int index = selectedIndex();
+  const bool keep = index >= 0 && index < entryTable.count &&
+                    (!filterOn() || nameMatchesFilter(entryTable.entries[index]));
+  layoutClient(window);
+  refillList(window, keep ? index : 0);
+}
+
+static void clearFilterKey(HWND window, USHORT) {
+  clearFilter();
+  filterChanged(window);
+}
+static void takeBackKey(HWND window, USHORT) {
+  takeBackFromFilter();
+  filterChanged(window);
+}
+
+// Only while a filter is on: without one, Esc and Backspace do what they did before.
+static const WindowKey filterKeys[] = {
+    {VK_ESC, clearFilterKey},
+    {VK_BACKSPACE, takeBackKey},
+};
+
+// A character typed joins the filter: letters, digits and the other printable characters, Space
+// only once a filter is on (before, it is the list's). False leaves the key to the list.
+static bool typeIntoFilter(HWND window, MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = SHORT1FROMMP(mp1);
+  const USHORT character = SHORT1FROMMP(mp2);
+  const bool typed = (flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT | KC_KEYUP)) &&
+                     character >= 0x20 && character != 0x7F;
+  const bool space = (flags & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE;
+  if (!typed || ((flags & KC_VIRTUALKEY) && !space) || (space && !filterOn())) return false;
+  if (addToFilter(character)) filterChanged(window);
+  return true;
+}
+
 // The shift states are not looked at: Shift+Del is Del and Ctrl+F2 is F2.
 static MRESULT clientKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (runKeyTable(window, mp1, mp2, mainKeys)) return MRFROMLONG(TRUE);
+  if (filterOn() && runKeyTable(window, mp1, mp2, filterKeys)) return MRFROMLONG(TRUE);
+  if (typeIntoFilter(window, mp1, mp2)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 

@@ -3,11 +3,15 @@
 // keys and the commands (main_window.cpp), the About box (about.cpp) and the start-up probe.
 #include "commands/outcome.h"
 #include "pm/pm.h"
+#include "store/entry.h"
+#include "store/entry_rules.h"
 
-extern HWND listWindow;  // the list box filling the client
+extern HWND listWindow;  // the list box filling the client, less the filter line while it shows
+extern HWND filterLine;  // the static text under the list that shows the filter typed
 extern HWND fileMenu;    // the File submenu; 0 while there is none
 
 constexpr ULONG listWindowId = 20;
+constexpr ULONG filterLineId = 21;
 enum CommandId : USHORT {
   fileMenuId = 300,
   newCommand = 301,
@@ -41,7 +45,10 @@ constexpr int titleSize = 128;  // "KAVRIN - " and the longest status text fit
 
 constexpr char mainWindowClass[] = "TOTP.Client";
 MRESULT clientWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+// Fills the list with the names the filter lets through and selects the row of the entry at
+// index, or where the filter hides it the next shown after it, else the last shown.
 void refillList(HWND window, int index);
+// The entry (its index in entryTable) on the selected row; -1 when no row is selected.
 int selectedIndex();
 // Loads the file again, its key following the file's password first, and selects index.
 void reloadList(HWND window, int index);
@@ -91,8 +98,30 @@ void mergeConflicts(HWND window);
 // message box, a file dialog).
 bool mainLoopRunning(HWND window);
 
+// ---- Finding an account by typing (list_filter.cpp, the keys in main_window.cpp) ---------
+// Typing into the list narrows it to the names that contain the typed text; every refill and
+// so every reload keeps the filter. Esc clears it, Backspace takes a character back.
+constexpr size_t maxFilterLength = maxNameLength;  // bytes: no longer text is in a name
+constexpr int filterLineSize = 96;                 // "Find: ", the text, the no-match note
+bool filterOn();
+// Whether the name contains the filter's text, ASCII letters in either case.
+bool nameMatchesFilter(const Entry &entry);
+// A character typed (a UTF-16 unit, as WM_CHAR carries it) joins the filter; false when it
+// does not fit or is half of a surrogate pair.
+bool addToFilter(USHORT character);
+void takeBackFromFilter();
+void clearFilter();
+// The line's text for a filtered list of that many shown rows: "Find: bank", or
+// "Find: xyz - no name contains it".
+void showFilterLine(int shown);
+// Places the list and, while a filter is on, the filter line under it, in the client's size.
+void layoutClient(HWND window);
+
 // Loads the file again and selects as a command's outcome says, when it says to.
 void applyOutcome(HWND window, CommandOutcome outcome);
+// applyOutcome for New and Modify: an account the user just named that the filter would hide
+// clears the filter, so that they see what they made.
+void applyOutcomeShowing(HWND window, CommandOutcome outcome);
 void modifySelected(HWND window);
 void deleteSelected(HWND window);
 void showAbout(HWND window);

@@ -1,6 +1,7 @@
-// The controls: list box, entry field and push button on their Qt widgets.
+// The controls: list box, entry field, push button and static text on their Qt widgets.
 #include "pm/pm_qt.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFocusEvent>
@@ -77,6 +78,24 @@ QWidget *newButton(HWND hwnd, PCSZ text, ULONG style, QWidget *parent) {
   return button;
 }
 
+// Plain text, never rich: the text may be what the user typed.
+QWidget *newStaticText(PCSZ text, QWidget *parent) {
+  auto *label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setText(pmTextFromBytes(text));
+  return label;
+}
+
+QWidget *newControl(PmKind kind, HWND hwnd, PCSZ text, ULONG style, QWidget *parent) {
+  switch (kind) {
+    case PmKind::listBox: return newListBox(hwnd, parent);
+    case PmKind::entryField: return newEntryField(text, style, parent);
+    case PmKind::staticText: return newStaticText(text, parent);
+    default: return newButton(hwnd, text, style, parent);
+  }
+}
+
 }  // namespace
 
 HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style, HWND owner,
@@ -89,14 +108,15 @@ HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style,
   } else if (std::strcmp(windowClass, WC_ENTRYFIELD) == 0) {
     kind = PmKind::entryField;
     procedure = pmEntryFieldProc;
+  } else if (std::strcmp(windowClass, WC_STATIC) == 0) {
+    kind = PmKind::staticText;
+    procedure = pmStaticProc;
   }
   QWidget *parentWidget = parent->widget;
   PmWindow *w = pmNewWindow(kind, parent->handle, owner, id, style, procedure);
   if (w == nullptr) return NULLHANDLE;
   const HWND hwnd = w->handle;
-  QWidget *widget = kind == PmKind::listBox      ? newListBox(hwnd, parentWidget)
-                    : kind == PmKind::entryField ? newEntryField(text, style, parentWidget)
-                                                 : newButton(hwnd, text, style, parentWidget);
+  QWidget *widget = newControl(kind, hwnd, text, style, parentWidget);
   // A window that clips its children never paints under them: the control paints its whole
   // rectangle itself, so that its own repaints (a click, a hover) bring the window no WM_PAINT.
   auto *client = dynamic_cast<PmClientWidget *>(parentWidget);
@@ -135,4 +155,9 @@ MRESULT pmButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: return pmControlChar(hwnd, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
+}
+
+// A static text takes no input: nothing of its own to answer.
+MRESULT pmStaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

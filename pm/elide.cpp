@@ -1,4 +1,5 @@
-// Fitting a text into a width with "…" at its end, and the tool tip that shows it whole.
+// Fitting a text into a width with "…" at its end, the tool tip that shows it whole, and the
+// height a line of text takes.
 #include "pm/pm_qt.h"
 
 #include <QFontMetrics>
@@ -32,4 +33,10 @@ BOOL pmSetToolTip(HWND hwnd, PCSZ text) {
   if (widget == nullptr) return FALSE;
   widget->setToolTip(pmTextFromBytes(text));
   return TRUE;
+}
+
+LONG pmLineHeight(HWND hwnd) {
+  const QWidget *widget = pmWidgetOf(hwnd);
+  if (widget == nullptr) return 0;
+  return QFontMetrics(widget->font()).lineSpacing();
 }

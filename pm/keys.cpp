@@ -2,7 +2,8 @@
 // WM_CHAR for the control's procedure, before Qt's focus chain or the control itself can
 // act on it. The built-in procedure lets Qt have the keys the control uses (typing, editing
 // and moving keys) and sends every other key to the control's owner: so Tab, Enter, Esc,
-// Ins and the function keys reach the window whichever control holds the focus.
+// Ins and the function keys reach the window whichever control holds the focus. A list box
+// offers the characters typed to its owner first.
 // Key releases make no message and go to Qt untouched.
 #include "pm/pm_qt.h"
 
@@ -73,7 +74,7 @@ bool controlUsesKey(PmKind kind, USHORT flags, USHORT vk) {
   const bool virtualKey = (flags & KC_VIRTUALKEY) != 0;
   const bool character = (flags & KC_CHAR) != 0 && !virtualKey;
   switch (kind) {
-    // Typing selects by first letter.
+    // Typing selects by first letter, when the owner left the character (pmControlChar).
     case PmKind::listBox:
       return virtualKey ? contains(listBoxKeys, vk) : character && !(flags & (KC_CTRL | KC_ALT));
     // Typing, and the editing combinations such as Ctrl+C, Ctrl+V and Ctrl+Z.
@@ -82,6 +83,13 @@ bool controlUsesKey(PmKind kind, USHORT flags, USHORT vk) {
     case PmKind::button: return virtualKey && contains(buttonKeys, vk);
     default: return false;
   }
+}
+
+// A printable character without Ctrl or Alt: Space is one, Enter, Tab, Backspace and Esc
+// are not.
+bool typedIntoList(USHORT flags, USHORT character) {
+  return (flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && character >= 0x20 &&
+         character != 0x7F;
 }
 
 USHORT modifierFlags(Qt::KeyboardModifiers modifiers) {
@@ -157,8 +165,12 @@ MRESULT pmControlChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   const PmWindow *w = pmWindow(hwnd);
   const USHORT flags = SHORT1FROMMP(mp1);
   const USHORT vk = SHORT2FROMMP(mp2);
-  if (w == nullptr || (flags & KC_KEYUP) || controlUsesKey(w->kind, flags, vk)) return nullptr;
+  if (w == nullptr || (flags & KC_KEYUP)) return nullptr;
   const HWND owner = w->owner;
+  // The owner may take what is typed into a list (a filter); what it leaves is the list's.
+  if (w->kind == PmKind::listBox && typedIntoList(flags, SHORT1FROMMP(mp2)))
+    return WinSendMsg(owner, WM_CHAR, mp1, mp2);
+  if (controlUsesKey(w->kind, flags, vk)) return nullptr;
   const bool enter = (flags & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER);
   if (w->kind == PmKind::listBox && enter)
     pmNotifyEnter(hwnd);

@@ -215,6 +215,7 @@ constexpr USHORT VK_F12 = 0x2B;
 // ---- Window classes and styles ---------------------------------------------------------
 inline PCSZ const WC_FRAME = "#1";
 inline PCSZ const WC_BUTTON = "#3";
+inline PCSZ const WC_STATIC = "#5";  // a line of text the user reads and never focuses
 inline PCSZ const WC_MENU = "#4";
 inline PCSZ const WC_ENTRYFIELD = "#6";
 inline PCSZ const WC_LISTBOX = "#7";
@@ -250,6 +251,8 @@ constexpr ULONG BS_DEFAULT = 0x00000400UL;
 
 constexpr ULONG MS_ACTIONBAR = 0x00000001UL;
 
+constexpr ULONG SS_TEXT = 0x00000001UL;
+
 // ---- Window position flags -------------------------------------------------------------
 constexpr ULONG SWP_SIZE = 0x0001;
 constexpr ULONG SWP_MOVE = 0x0002;
@@ -270,6 +273,9 @@ constexpr SHORT LIT_FIRST = -1;
 constexpr SHORT LIT_NONE = -1;
 constexpr USHORT LN_SELECT = 1;
 constexpr USHORT LN_ENTER = 5;  // Enter or a double click; sent to the owner in WM_CONTROL
+// A character typed into a list box (a printable one, without Ctrl or Alt; Space among them)
+// goes to its owner's WM_CHAR first, as for a list that wants the keyboard's input; only when
+// the owner answers FALSE does the list select by it (its first-letter jump).
 
 // ---- Entry field -----------------------------------------------------------------------
 constexpr ULONG EM_SETTEXTLIMIT = 0x0143;  // mp1 the limit in bytes of the 8-bit text
@@ -498,3 +504,6 @@ LONG pmElideText(HWND hwnd, PCSZ text, LONG width, PCH buffer, LONG bufferSize);
 // Not of the platform: the tool tip shown while the pointer rests on the window; an empty
 // text or nullptr removes it.
 BOOL pmSetToolTip(HWND hwnd, PCSZ text);
+// Not of the platform: the height of one line of text in the window's font, leading included;
+// 0 when the window is gone.
+LONG pmLineHeight(HWND hwnd);

@@ -36,6 +36,7 @@ enum class PmKind : unsigned char {
   listBox,
   entryField,
   button,
+  staticText,
   menuBar,
   menu
 };
@@ -80,6 +81,7 @@ MRESULT pmFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT pmListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT pmEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT pmButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT pmStaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT pmMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Creation of each kind --------------------------------------------------------------

@@ -25,7 +25,7 @@ constexpr char handleProperty[] = "pmHandle";
 
 bool isControlClass(PCSZ name) {
   return std::strcmp(name, WC_LISTBOX) == 0 || std::strcmp(name, WC_ENTRYFIELD) == 0 ||
-         std::strcmp(name, WC_BUTTON) == 0;
+         std::strcmp(name, WC_BUTTON) == 0 || std::strcmp(name, WC_STATIC) == 0;
 }
 
 // The window, then its children and the frames it owns, parents before children.

@@ -2,6 +2,7 @@
 // reads back as the same bytes while unchanged; what the user typed reads back as UTF-8.
 #include "pm/pm_qt.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -43,6 +44,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
       static_cast<QPushButton *>(w->widget)->setText(shown);
       break;
     case PmKind::menu: static_cast<QMenu *>(w->widget)->setTitle(pmMnemonicText(plain)); break;
+    case PmKind::staticText: static_cast<QLabel *>(w->widget)->setText(plain); break;
     default: break;
   }
   pmRememberText(w, text, shown);

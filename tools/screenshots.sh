@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
 # docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
-# editor); docs/qr-window.png (File > Show QR code); docs/password-window.png (File > Password..., both fields typed into); then on a
+# editor); docs/qr-window.png (File > Show QR code); docs/password-window.png (File > Password..., both fields typed into);
+# docs/main-window-filter.png (an account found by typing); then on a
 # file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
 # lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
 # where the kernel calls the clock unsynchronised).
@@ -97,6 +98,13 @@ sleep 0.3
 import -window root -crop "$(crop_of "$password" 0 0)" +repage "$root/docs/password-window.png"
 xdotool key Escape
 echo "wrote docs/password-window.png"
+
+# Finding an account by typing: the list narrowed, the text in the line under it; Esc clears it.
+xdotool type --delay 50 "a"
+sleep 0.5
+import -window root -crop "$(crop_of "$main" 0 0)" +repage "$root/docs/main-window-filter.png"
+xdotool key Escape
+echo "wrote docs/main-window-filter.png"
 
 # A second run on a file with a long name and lines the loader skips.
 kill "$pid" 2>/dev/null || true

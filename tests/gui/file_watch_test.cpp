@@ -142,6 +142,20 @@ TEST_F(FileWatchTest, TheSelectedAccountIsKeptByName) {
   }
 }
 
+// Another program's change reloads under the filter typed: the names it lets through, the
+// same account selected, the line unchanged.
+TEST_F(FileWatchTest, AnotherProgramsChangeKeepsTheFilter) {
+  shown(entriesNamed({"bank", "twin mail", "b", "twin", "c"}));
+  type("TWIN");
+  press(Qt::Key_Down);
+  ASSERT_EQ(3, selectedIndex());
+  replace(entriesNamed({"twin new", "bank", "twin mail", "b", "twin"}));
+  EXPECT_TRUE(listBecomes({"twin new", "twin mail", "twin"}));
+  EXPECT_EQ(4, selectedIndex()) << "twin, kept by its name";
+  EXPECT_EQ("Find: TWIN", textOf(filterLine));
+  EXPECT_TRUE(WinIsWindowVisible(filterLine));
+}
+
 // A change while the entry editor is up waits: the editor's command would find its table
 // changed under it. Once the editor closes, the list follows.
 TEST_F(FileWatchTest, AChangeWaitsForTheOpenWindowToClose) {

@@ -38,24 +38,6 @@ QAction *actionOf(QMenu *menu, const QString &prefix) {
   return nullptr;
 }
 
-// Closes every window with that title that opens while it lives, as its title bar's close
-// button would, counting them.
-struct WindowCloser {
-  QObject owner;
-  QString title;
-  int seen = 0;
-  explicit WindowCloser(const QString &t) : title(t) { arm(); }
-  void arm() {
-    when(
-        &owner, [this] { return visibleWindow(title) != nullptr; },
-        [this] {
-          seen++;
-          visibleWindow(title)->close();
-          arm();
-        });
-  }
-};
-
 }  // namespace
 
 TEST_F(MainWindowTest, ListShowsTheNamesInFileOrderAndEveryByte) {

@@ -212,6 +212,40 @@ TEST_F(KeysTest, AListBoxKeepsItsMovingKeys) {
   EXPECT_EQ(entersAtClient(), 0);
 }
 
+// What is typed into a list goes to its owner first (a filter there); only a character the
+// owner answers FALSE to is the list's own, for its first-letter jump.
+TEST_F(KeysTest, AListBoxOffersTypedCharactersToItsOwnerFirst) {
+  static bool ownerTakes;
+  const auto keep = messageLog().behaviour;
+  messageLog().behaviour = [keep](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == WM_CHAR)
+      return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(ownerTakes ? TRUE : FALSE));
+    return keep(hwnd, msg, mp1, mp2);
+  };
+  const struct {
+    bool ownerTakes;
+    const char *typed;
+    size_t chars;   // WM_CHAR at the client
+    LONG selected;  // from alpha
+  } cases[] = {
+      {true, "g", 1, 0},
+      {true, "G ", 2, 0},
+      {false, "g", 1, 2},  // one only: the list's search runs on what it was typed just before
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.ownerTakes ? " taken" : " left"));
+    ownerTakes = c.ownerTakes;
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    focus(list);
+    gui::type(QString::fromLatin1(c.typed));
+    const std::vector<gui::LoggedMessage> chars = charsAtClient();
+    ASSERT_EQ(chars.size(), c.chars);
+    EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), USHORT(c.typed[0]));
+    EXPECT_EQ(selection(), c.selected);
+  }
+  messageLog().behaviour = keep;
+}
+
 TEST_F(KeysTest, TheListBoxReportsEnterOnEnterAndDoubleClickOnly) {
   pmWidgetOf(list)->setStyle(new SingleClickStyle);
   struct Case {

@@ -76,6 +76,24 @@ inline bool mainWindowReady() {
          focus != nullptr && window->isAncestorOf(focus) && openMessageBox() == nullptr;
 }
 
+// Closes every window with that title that opens while it lives, as its title bar's close
+// button would, counting them.
+struct WindowCloser {
+  QObject owner;
+  QString title;
+  int seen = 0;
+  explicit WindowCloser(const QString &t) : title(t) { arm(); }
+  void arm() {
+    when(
+        &owner, [this] { return visibleWindow(title) != nullptr; },
+        [this] {
+          seen++;
+          visibleWindow(title)->close();
+          arm();
+        });
+  }
+};
+
 // Turns a scenario stuck in a modal window into a failure instead of a hang: after that time
 // it fails, saying where the focus is, closes any message box and the windows with those
 // titles, and ends the modal window's loop.
@@ -165,6 +183,8 @@ class MainWindowTest : public EntryFileTest {
       buildMenu(frame);
       showMainWindow(frame);
     }
+    clearFilter();  // a filter typed in an earlier test would hide names
+    layoutClient(client);
     load("");
     focusList();
   }
