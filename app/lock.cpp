@@ -6,8 +6,12 @@
 
 #include "app/main_window.h"
 #include "app/settings_glue.h"
+#include "commands/file_key.h"
+#include "commands/unlock.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
+#include "store/entry_file.h"
+#include "store/kdf_header.h"
 #include "store/load.h"
 #include "ui/modal.h"
 #include "ui/password_window.h"
@@ -55,6 +59,17 @@ bool takeKeyOf(const char *password) {
   wipeBytes(check, sizeof check);
   wipeStackBelow();
   return right;
+}
+
+// The file's header when another program gave the file a new password while locked (a sync,
+// kavrin-cli passwd); not present otherwise. The key of keyCheck cannot open that file, so its
+// password is taken as at start, with nothing to check it against.
+KdfHeader headerChangedMeanwhile() {
+  KdfHeader file;
+  if (readFileKdfHeader(&file) != entryFileOpened || !file.present) return KdfHeader{};
+  KdfHeader atLock{true, keyState.kdfIterations, {}};
+  memcpy(atLock.salt, keyState.kdfSalt, sizeof atLock.salt);
+  return sameKdfHeader(file, atLock) ? KdfHeader{} : file;
 }
 
 void lockNow(HWND window) {
@@ -109,8 +124,16 @@ void unlockProgram(HWND window) {
   if (!locked) return;
   PCSZ note = lockedNote;
   for (;;) {
-    if (!runPasswordWindow(window, false, nullptr, note)) return;  // stays locked
-    const bool right = takeKeyOf(passwordText);
+    const KdfHeader changed = headerChangedMeanwhile();
+    if (!runPasswordWindow(window, false, nullptr, changed.present ? passwordChangedNote : note))
+      return;  // stays locked
+    bool right = true;
+    if (changed.present) {
+      adoptKdfHeader(changed);
+      deriveMasterKey(passwordText);
+    } else {
+      right = takeKeyOf(passwordText);
+    }
     wipeBytes(passwordText, sizeof passwordText);
     if (right) break;
     note = wrongNote;

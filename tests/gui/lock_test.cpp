@@ -2,6 +2,8 @@
 // wipe the key and empty the list; the right password brings the list back as it was, a
 // wrong one or Cancel keeps it locked. A window open over the main one closes as if cancelled.
 // Driven through real keys; the file is sealed with the reference PBKDF2 and ChaCha20.
+#include <QPointer>
+
 #include <cstdlib>
 
 #include "app/settings_glue.h"
@@ -21,9 +23,9 @@ const Bytes digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 constexpr char lockedTitle[] = "KAVRIN - Locked";
 const std::vector<std::string> names = {"mail", "bank", "shop"};
 
-std::string sealedFile() {
-  const Key key = referenceKey(password, salt.data(), iterations);
-  return "#KDF " + std::to_string(iterations) + " " + base32(salt) + "\r\nmail:" +
+std::string sealedFile(const char *under = password, const Bytes &withSalt = salt) {
+  const Key key = referenceKey(under, withSalt.data(), iterations);
+  return "#KDF " + std::to_string(iterations) + " " + base32(withSalt) + "\r\nmail:" +
          referenceSeal(key, hello) + "\r\nbank:" + referenceSeal(key, digits) +
          ";SHA256\r\nshop:" + referenceSeal(key, hello) + ";,8\r\n";
 }
@@ -110,6 +112,33 @@ TEST_F(LockTest, CtrlLLocksAndOnlyTheRightPasswordUnlocks) {
   EXPECT_EQ(2, asked);
   expectBack(2);
   EXPECT_TRUE(allZero(passwordText, sizeof passwordText));
+}
+
+// Another program gives the file a new password while locked (a sync, kavrin-cli passwd):
+// the window says so, and the new password opens the file as it is now.
+TEST_F(LockTest, PasswordChangedWhileLockedTakesTheNewOne) {
+  opened(0);
+  QPointer<QWidget> first;  // the window of the lock, gone before the next is looked for
+  runWhile({{freshAsk,
+             [this, &first] {
+               first = visibleWindow(askTitle);
+               write(sealedFile("new one", Bytes(16, 0x77)));
+               press(Qt::Key_Escape);
+             }},
+            {[&first] { return first.isNull() && freshAsk(); },
+             [] {
+               type("new one");
+               press(Qt::Key_Return);
+             }}},
+           [] {
+             press(Qt::Key_L, Qt::ControlModifier);
+             ASSERT_TRUE(waitFor([] { return !windowUp(askTitle); }));
+             expectLocked();
+             press(Qt::Key_F5);
+           });
+  ASSERT_TRUE(waitFor([] { return !windowUp(askTitle); }));
+  expectBack(0);
+  EXPECT_EQ(0x77, keyState.kdfSalt[0]);
 }
 
 // Every way of cancelling keeps it locked, with Quit still there; File > Lock and Enter then
