@@ -102,4 +102,5 @@ void leaveClientMessage(HWND window) {
   if (--clientMessageDepth != 0) return;
   if (reloadOwed && window == watchingWindow) followFile(window);
   conflictLoopEnded(window);
+  lockLoopEnded(window);
 }

@@ -12,7 +12,7 @@ struct MenuRow {
   USHORT style;
   PCSZ text;
 };
-// Password comes before Quit, whatever their ids say. The Import and Export rows are submenus.
+// Password, Preferences and Lock come before Quit, whatever their ids say. The Import and Export rows are submenus.
 static const MenuRow fileRows[] = {
     {newCommand, MIS_TEXT, "~New\tIns"},
     {modifyCommand, MIS_TEXT, "~Modify\tF2"},
@@ -26,6 +26,8 @@ static const MenuRow fileRows[] = {
     {skippedCommand, MIS_TEXT, "~Skipped lines..."},
     {mergeCommand, MIS_TEXT, "Mer~ge sync conflicts..."},
     {passwordCommand, MIS_TEXT, "~Password..."},
+    {preferencesCommand, MIS_TEXT, "Pre~ferences..."},
+    {lockCommand, MIS_TEXT, "~Lock\tCtrl+L"},
     {quitCommand, MIS_TEXT, "~Quit"},
 };
 
@@ -95,8 +97,29 @@ void buildMenu(HWND frame) {
   WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
 }
 
+// What a lock greys out; each is enabled again as the menu opens unlocked.
+static const USHORT lockedCommands[] = {newCommand,     modifyCommand,   deleteCommand,
+                                        importMenuId,   showQrCommand,   copyUriCommand,
+                                        exportMenuId,   skippedCommand,  mergeCommand,
+                                        passwordCommand};
+
 // Evaluated each time the File menu is about to open, since the selection and table change.
 void enableSelectionCommands() {
+  // Locked, only Lock (which asks for the password again), Preferences and Quit are left.
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(lockCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, lockAvailable() ? 0 : MIA_DISABLED));
+  if (programLocked()) {
+    for (USHORT id : lockedCommands)
+      WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                 MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    return;
+  }
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(passwordCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, 0));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(newCommand, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, 0));
+  WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(importMenuId, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, 0));
   const bool disable = selectedIndex() < 0 || entryTable.count <= 0;
   const USHORT value = disable ? MIA_DISABLED : 0;
   WinSendMsg(fileMenu, MM_SETITEMATTR, MPFROM2SHORT(modifyCommand, TRUE),

@@ -2,6 +2,8 @@
 // on), the menu commands and the keys.
 #include "app/main_window.h"
 
+#include "app/settings_glue.h"
+
 #include "commands/backup_import.h"
 #include "commands/entry_commands.h"
 #include "commands/export_commands.h"
@@ -71,10 +73,18 @@ static void showSelectedQr(HWND window) {
 static void copySelectedUri(HWND window) { applyOutcome(window, copyUri(window, selectedIndex())); }
 static void exportAll(HWND window) { applyOutcome(window, exportEntries(window, selectedIndex())); }
 static void exportVault(HWND window) { applyOutcome(window, exportAegis(window, selectedIndex())); }
+// Locked, Lock asks for the password again.
+static void lockOrUnlock(HWND window) {
+  if (programLocked())
+    unlockProgram(window);
+  else
+    lockProgram(window);
+}
 
 struct Command {
   USHORT id;
   void (*action)(HWND window);
+  bool whileLocked;  // runs while the program is locked too
 };
 static const Command commands[] = {
     {newCommand, newEntry},
@@ -92,19 +102,25 @@ static const Command commands[] = {
     {exportCommand, exportAll},
     {exportAegisCommand, exportVault},
     {mergeCommand, mergeConflicts},
-    {quitCommand, quitProgram},
-    {aboutCommand, showAbout},
+    {lockCommand, lockOrUnlock, true},
+    {preferencesCommand, editPreferences, true},
+    {quitCommand, quitProgram, true},
+    {aboutCommand, showAbout, true},
 };
 
 static MRESULT runCommand(HWND window, USHORT id) {
   for (const Command &command : commands)
-    if (command.id == id) command.action(window);
+    if (command.id == id && (command.whileLocked || !programLocked())) command.action(window);
   return 0;
 }
 
 // Enter or a double click on a name opens its code window.
 static MRESULT listControl(HWND window, MPARAM mp1) {
   if (SHORT1FROMMP(mp1) != listWindowId || SHORT2FROMMP(mp1) != LN_ENTER) return 0;
+  if (programLocked()) {
+    unlockProgram(window);
+    return 0;
+  }
   const int index = selectedIndex();
   if (index >= 0 && index < entryTable.count) openCodeWindow(window, entryTable.entries[index]);
   return 0;
@@ -168,11 +184,36 @@ static bool typeIntoFilter(HWND window, MPARAM mp1, MPARAM mp2) {
   return true;
 }
 
+// Ctrl+L: the list box leaves letters with Ctrl to its owner.
+static bool lockKey(MPARAM mp1, MPARAM mp2) {
+  const USHORT flags = SHORT1FROMMP(mp1);
+  const USHORT character = SHORT1FROMMP(mp2);
+  return (flags & KC_CHAR) && (flags & KC_CTRL) && !(flags & (KC_ALT | KC_KEYUP)) &&
+         (character == 'l' || character == 'L');
+}
+
+// Locked, the keys that would act on the list ask for the password instead.
+static bool lockedKey(HWND window, MPARAM mp1, MPARAM mp2) {
+  if (!programLocked()) return false;
+  const USHORT flags = SHORT1FROMMP(mp1);
+  const USHORT key = SHORT2FROMMP(mp2);
+  if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) &&
+      (key == VK_F5 || key == VK_NEWLINE || key == VK_ENTER))
+    unlockProgram(window);
+  return (flags & KC_VIRTUALKEY) && (key == VK_INSERT || key == VK_DELETE || key == VK_F2 ||
+                                     key == VK_F5 || key == VK_NEWLINE || key == VK_ENTER);
+}
+
 // The shift states are not looked at: Shift+Del is Del and Ctrl+F2 is F2.
 static MRESULT clientKey(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (lockKey(mp1, mp2)) {
+    lockOrUnlock(window);
+    return MRFROMLONG(TRUE);
+  }
+  if (lockedKey(window, mp1, mp2)) return MRFROMLONG(TRUE);
   if (runKeyTable(window, mp1, mp2, mainKeys)) return MRFROMLONG(TRUE);
   if (filterOn() && runKeyTable(window, mp1, mp2, filterKeys)) return MRFROMLONG(TRUE);
-  if (typeIntoFilter(window, mp1, mp2)) return MRFROMLONG(TRUE);
+  if (!programLocked() && typeIntoFilter(window, mp1, mp2)) return MRFROMLONG(TRUE);
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
@@ -191,6 +232,7 @@ static MRESULT stopWatching(HWND window) {
 
 static MRESULT clientTimer(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (watchTimer(window, SHORT1FROMMP(mp1))) return 0;
+  if (lockTimer(window, SHORT1FROMMP(mp1))) return 0;
   return WinDefWindowProc(window, message, mp1, mp2);
 }
 
@@ -209,6 +251,7 @@ static MRESULT clientMessage(HWND window, ULONG message, MPARAM mp1, MPARAM mp2)
     case WM_FILECHANGED: return entryFileChanged(window);
     case WM_TIMER: return clientTimer(window, message, mp1, mp2);
     case WM_CONFLICTNOTICE: return askAboutConflictCopy(window);
+    case WM_SESSIONLOCKED: return sessionLocked(window);
   }
   return WinDefWindowProc(window, message, mp1, mp2);
 }

@@ -36,6 +36,8 @@ enum CommandId : USHORT {
   exportMenuId = 320,
   exportAegisCommand = 321,
   mergeCommand = 322,  // File > Merge sync conflicts...
+  lockCommand = 323,         // File > Lock, Ctrl+L; while locked, asks for the password again
+  preferencesCommand = 324,  // File > Preferences...
 };
 
 // Posted to the client when a look found a conflict copy not yet told of.
@@ -116,6 +118,27 @@ void clearFilter();
 void showFilterLine(int shown);
 // Places the list and, while a filter is on, the filter line under it, in the client's size.
 void layoutClient(HWND window);
+
+// ---- The lock (lock.cpp) -----------------------------------------------------------------
+// With a master password in force: the key wiped (a hash of it kept to check the password
+// given to unlock), the list emptied, the title "KAVRIN - Locked", and the password window;
+// the right password loads the list again with the selection it had, Cancel keeps it locked.
+// Inside a loop of the main window's, every window over it closes as if cancelled first and
+// the lock follows once the command under way is over.
+void lockProgram(HWND window);
+bool programLocked();
+// Whether File > Lock means anything: a master password is in force, or the program is locked.
+bool lockAvailable();
+// While locked: asks for the password again (File > Lock, Ctrl+L, F5, Enter).
+void unlockProgram(HWND window);
+// After the outermost client message: a lock owed runs now.
+void lockLoopEnded(HWND window);
+// Starts (or stops, for 0 minutes) the idle lock's timer on the client.
+void startIdleWatch(HWND window);
+bool lockTimer(HWND window, USHORT id);  // false for a timer that is not the idle lock's
+MRESULT sessionLocked(HWND window);       // WM_SESSIONLOCKED: a lock when the settings ask
+// The length of an idle minute: tests shorten it.
+extern unsigned long idleLockUnitMilliseconds;
 
 // Loads the file again and selects as a command's outcome says, when it says to.
 void applyOutcome(HWND window, CommandOutcome outcome);

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/settings_glue.h"
 #include "otp/wipe.h"
 #include "store/data_file.h"
 #include "store/load.h"
@@ -13,6 +14,7 @@
 #include "ui/import_window.h"
 #include "ui/merge_window.h"
 #include "ui/password_window.h"
+#include "ui/preferences_window.h"
 #include "ui/qr_window.h"
 #include "ui/skipped_window.h"
 #include "vault/master_key.h"
@@ -45,6 +47,7 @@ const WindowClass windowClasses[] = {
     {importWindowClass, importWindowProc, modalStyle},
     {mergeWindowClass, mergeWindowProc, modalStyle},
     {qrWindowClass, qrWindowProc, modalStyle},
+    {preferencesWindowClass, preferencesWindowProc, modalStyle},
 };
 }  // namespace
 
@@ -76,6 +79,7 @@ void unlockAndLoad(HWND client) {
   noteLoadedStamp();
   loadEntries();
   listLoaded(client, 0);
+  applyProgramSettings(client);
 }
 
 void runMessageLoop(HAB anchor) {
@@ -85,6 +89,7 @@ void runMessageLoop(HAB anchor) {
 
 int runProgram(int argc, char **argv) {
   takeDataFilePath(argc, argv);
+  readProgramSettings();
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);
   // Before the first window: docks and task switchers read both when it is mapped.

@@ -58,6 +58,7 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG *dialog) {
   pmEnsureLayer();
   const bool save = (dialog->fl & FDS_SAVEAS_DIALOG) != 0;
   dialog->lReturn = DID_CANCEL;
+  if (pmDialogsCancelled()) return HWND_DESKTOP;  // a lock under way: cancelled unshown
 
   QWidget *ownerWidget = pmWidgetOf(owner);
   QWidget *ownerWindow = ownerWidget != nullptr ? ownerWidget->window() : nullptr;

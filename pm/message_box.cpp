@@ -86,6 +86,9 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style)
     if ((style & 0x000F) == b.style) buttons = &b;
   }
   if (buttons == nullptr) return MBID_ERROR;
+  // A lock under way: the answer Esc would give, without a box.
+  if (pmDialogsCancelled())
+    return answerOf(buttons->second != QMessageBox::NoButton ? buttons->second : buttons->first);
 
   QWidget *ownerWidget = pmWidgetOf(owner);
   QMessageBox box(ownerWidget != nullptr ? ownerWidget->window() : nullptr);

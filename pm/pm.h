@@ -163,6 +163,8 @@ constexpr ULONG WM_UPDATEFRAME = 0x0042;
 constexpr ULONG WM_CHAR = 0x007A;
 // Not of the platform: a watched file changed (see WinWatchFile); mp1 and mp2 are 0.
 constexpr ULONG WM_FILECHANGED = 0x0050;
+// Not of the platform: the desktop session was locked (see pmWatchSessionLock); mp1, mp2 0.
+constexpr ULONG WM_SESSIONLOCKED = 0x0051;
 constexpr ULONG WM_USER = 0x1000;
 
 // WM_COMMAND sources (high half of mp2)
@@ -507,3 +509,23 @@ BOOL pmSetToolTip(HWND hwnd, PCSZ text);
 // Not of the platform: the height of one line of text in the window's font, leading included;
 // 0 when the window is gone.
 LONG pmLineHeight(HWND hwnd);
+
+// Not of the platform: milliseconds since the last key press or mouse event in any of the
+// program's windows; the first call starts the count, so it answers 0 then.
+ULONG pmIdleMilliseconds();
+// Counts from now, as an input would (a window the program opened on its own, an unlock).
+void pmNoteInput();
+
+// Not of the platform: with TRUE, every modal window of the toolkit's that is open (a message
+// box, a file dialog) closes as if cancelled (the box's refusing button, the dialog's
+// Cancel), and those opened meanwhile answer so at once without showing, until called with
+// FALSE. For a lock, which closes whatever is open over the main window.
+void pmCancelDialogs(BOOL cancel);
+// Whether pmCancelDialogs is in force.
+BOOL pmDialogsCancelled();
+
+// Not of the platform: with TRUE, WM_SESSIONLOCKED is posted to owner (at most one pending)
+// when the desktop session locks: logind's Lock signal for this process's session on the
+// system bus, or the freedesktop screen saver's ActiveChanged(true) on the session bus. FALSE
+// stops it. Answers FALSE when neither bus could be listened to; a later watch replaces this.
+BOOL pmWatchSessionLock(HWND owner, BOOL watch);

@@ -4,6 +4,7 @@
 #include "ui/dialog.h"
 
 bool modalDone;
+bool modalsClosing;
 
 namespace {
 void endModal(HWND, USHORT) { modalDone = true; }
@@ -33,6 +34,7 @@ void runModalWindow(HWND window, PCSZ className, PCSZ title, LONG width, LONG he
   const HAB anchor = WinQueryAnchorBlock(window);
   const HWND mainFrame = WinQueryWindow(window, QW_PARENT);
   modalDone = false;
+  if (modalsClosing) return;  // as after a cancel: the caller finds its outcome unset
 
   ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
   HWND client = NULLHANDLE;
@@ -50,7 +52,7 @@ void runModalWindow(HWND window, PCSZ className, PCSZ title, LONG width, LONG he
   WinEnableWindow(mainFrame, FALSE);
 
   QMSG message;
-  while (!modalDone) {
+  while (!modalDone && !modalsClosing) {
     if (!WinGetMsg(anchor, &message, NULLHANDLE, 0, 0)) {
       // The quit was meant for the program: hand it on to the main loop.
       WinPostMsg(mainFrame, WM_QUIT, MPVOID, MPVOID);

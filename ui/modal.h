@@ -4,6 +4,9 @@
 #include "pm/pm.h"
 
 extern bool modalDone;  // set by a modal window's procedure to close it
+// Set by a lock, which closes every window over the main one as if cancelled: while it is, a
+// modal window's loop ends and a new one returns at once, its outcome unset.
+extern bool modalsClosing;
 
 // Creates a frame of the class over the main window (window: the main client), disables the
 // main frame and serves the queue until modalDone; then enables, destroys and reactivates.

@@ -236,6 +236,8 @@ TEST_F(MainWindowTest, MenuBarHasEveryItemInOrder) {
       {skippedCommand, "&Skipped lines..."},
       {mergeCommand, "Mer&ge sync conflicts..."},
       {passwordCommand, "&Password..."},
+      {preferencesCommand, "Pre&ferences..."},
+      {lockCommand, "&Lock\tCtrl+L"},
       {quitCommand, "&Quit"},
   };
   constexpr int fileCount = int(std::size(fileItems));
