@@ -17,6 +17,7 @@ HWND fileMenu;
 static MRESULT createClient(HWND window) {
   listWindow = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0,
                                window, HWND_TOP, listWindowId, nullptr, nullptr);
+  pmSetAccessibleText(listWindow, "Accounts", nullptr);  // for a screen reader: it has no label
   WinSetFocus(HWND_DESKTOP, listWindow);
   return 0;
 }

@@ -11,7 +11,8 @@ test_packages=(libgtest-dev libbenchmark-dev groff-base syncthing
                oathtool python3-cryptography
                xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace
-               desktop-file-utils appstream x11-utils dpkg-dev)
+               desktop-file-utils appstream x11-utils dpkg-dev
+               at-spi2-core python3-pyatspi dbus-daemon)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

@@ -72,12 +72,12 @@ TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheInterval) {
     uint32_t remaining;
     LONG colour;
   } cases[] = {
-      {30, 1111111110, 30, CLR_BLACK},  // a multiple of the interval: a whole interval remains
-      {30, 1111111104, 6, CLR_BLACK},  {30, 1111111105, 5, CLR_RED},  {30, 1111111109, 1, CLR_RED},
-      {60, 1111111069, 11, CLR_BLACK}, {60, 1111111070, 10, CLR_RED}, {6, 1111111108, 2, CLR_BLACK},
-      {6, 1111111109, 1, CLR_RED},     {5, 1111111109, 1, CLR_BLACK},  // intervals of 1 to 5 s
+      {30, 1111111110, 30, SYSCLR_WINDOWSTATICTEXT},  // a multiple of the interval: a whole interval remains
+      {30, 1111111104, 6, SYSCLR_WINDOWSTATICTEXT},  {30, 1111111105, 5, SYSCLR_ALERTTEXT},  {30, 1111111109, 1, SYSCLR_ALERTTEXT},
+      {60, 1111111069, 11, SYSCLR_WINDOWSTATICTEXT}, {60, 1111111070, 10, SYSCLR_ALERTTEXT}, {6, 1111111108, 2, SYSCLR_WINDOWSTATICTEXT},
+      {6, 1111111109, 1, SYSCLR_ALERTTEXT},     {5, 1111111109, 1, SYSCLR_WINDOWSTATICTEXT},  // intervals of 1 to 5 s
                                                                        // never turn red
-      {1, 1111111109, 1, CLR_BLACK},   {86400, 86399, 1, CLR_RED},
+      {1, 1111111109, 1, SYSCLR_WINDOWSTATICTEXT},   {86400, 86399, 1, SYSCLR_ALERTTEXT},
   };
   for (const auto &c : cases) {
     CodeView view;
