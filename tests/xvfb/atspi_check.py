@@ -10,10 +10,14 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 SECRET = "JBSWY3DPEHPK3PXP"
 NAMED_ROLES = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
                pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PUSH_BUTTON}
+
+
+kavrin = None  # the program's process
 
 
 def fail(message):
@@ -25,6 +29,8 @@ def wait_for(what, find, seconds=15):
     """find() until it answers something, for at most seconds."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        if kavrin is not None and kavrin.poll() is not None:
+            fail("the program ended (status %d) while waiting for %s" % (kavrin.returncode, what))
         try:
             found = find()
         except Exception:  # an object gone while it was read: the next round reads anew
@@ -99,12 +105,46 @@ def read_code(top):
     return None
 
 
+def count_changes(pid, seconds=4):
+    """The code window tells the screen reader of a change once a second (its seconds) and once
+    a step (its code), never at each of its timer's ticks or paints."""
+    counts = {"accessible-name": 0, "accessible-description": 0}
+
+    def heard(event):
+        try:
+            if event.host_application.get_process_id() != pid:
+                return
+        except Exception:
+            return
+        for kind in counts:
+            if event.type.endswith(kind):
+                counts[kind] += 1
+
+    start = time.time()
+    pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
+                                           "object:property-change:accessible-description")
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    end = time.time()
+    pyatspi.Registry.deregisterEventListener(heard, "object:property-change:accessible-name",
+                                             "object:property-change:accessible-description")
+    steps = int(end) // 30 - int(start) // 30  # step boundaries crossed while listening
+    ticks = int(end) - int(start)  # seconds turned while listening
+    print("while listening %.1f s: %d name and %d description changes" %
+          (end - start, counts["accessible-name"], counts["accessible-description"]))
+    if counts["accessible-description"] < ticks - 1 or counts["accessible-description"] > ticks + 1:
+        fail("%d description changes in %d seconds" % (counts["accessible-description"], ticks))
+    if counts["accessible-name"] > steps:
+        fail("%d name changes across %d steps" % (counts["accessible-name"], steps))
+
+
 def main():
     program, work = sys.argv[1], sys.argv[2]
     with open(os.path.join(work, "totp.txt"), "w") as f:
         f.write("Example:%s\nSecond:GEZDGNBVGY3TQOJQ\n" % SECRET)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
+    global kavrin
     kavrin = subprocess.Popen([program, "totp.txt"], cwd=work, env=env)
     try:
         run(kavrin.pid)
@@ -133,6 +173,7 @@ def run(pid):
     # The seconds follow the clock: a later description differs from this one.
     wait_for("the seconds to change", lambda: read_code(code_window)[1] != description, 5)
     print("code window: code %s as oathtool, %s" % (code, description))
+    count_changes(pid)
     key("Escape")
     wait_for("the code window to close", lambda: window(pid, "TOTP") is None)
 
