@@ -198,14 +198,16 @@ double pmContrastRatio(const QColor &a, const QColor &b) {
 // on the side chosen, since one of the two is at least 4.58:1 from any colour.
 QColor pmReadableRed(const QColor &background) {
   constexpr double wanted = 4.5;
-  const bool darker = pmContrastRatio(background, Qt::black) >= pmContrastRatio(background, Qt::white);
+  const bool darker =
+      pmContrastRatio(background, Qt::black) >= pmContrastRatio(background, Qt::white);
   const QColor end = darker ? QColor(Qt::black) : QColor(Qt::white);
   constexpr int steps = 64;
   QColor red(0xFF, 0x00, 0x00);
   for (int i = 0; i <= steps; i++) {
     const double t = static_cast<double>(i) / steps;
-    red = QColor::fromRgbF(static_cast<float>(1.0 + (end.redF() - 1.0) * t),
-                           static_cast<float>(end.greenF() * t), static_cast<float>(end.blueF() * t));
+    red =
+        QColor::fromRgbF(static_cast<float>(1.0 + (end.redF() - 1.0) * t),
+                         static_cast<float>(end.greenF() * t), static_cast<float>(end.blueF() * t));
     if (pmContrastRatio(red, background) >= wanted) break;
   }
   return red;

@@ -78,5 +78,6 @@ void drawCutName(HWND window, HPS ps, PCSZ name, const RECTL &row, char *shown, 
     snprintf(shown, size, "%s", name);
   pmSetToolTip(window, strcmp(shown, name) != 0 ? name : "");
   RECTL rectangle = row;
-  WinDrawText(ps, -1, shown, &rectangle, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, shown, &rectangle, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
 }

@@ -57,7 +57,7 @@ MRESULT passFocusOn(HWND window, MPARAM mp2, ULONG id);
 // included). WinEndPaint ends it.
 HPS beginDialogPaint(HWND window, RECTL *client, LONG *lineHeight = nullptr);
 
-// Draws a name centred in its row, black on pale grey. A name wider than the row loses its
-// end rather than both sides, and the window's tool tip then shows all of it; shown gets the
+// Draws a name centred in its row, in the palette's text colour. A name wider than the row loses
+// its end rather than both sides, and the window's tool tip then shows all of it; shown gets the
 // text drawn.
 void drawCutName(HWND window, HPS ps, PCSZ name, const RECTL &row, char *shown, size_t size);

@@ -62,6 +62,7 @@ MRESULT createForm(HWND window, const FormWindow &form) {
     if (row.filter != nullptr)
       *row.former = WinSubclassWindow(WinWindowFromID(window, row.id), row.filter);
   }
+  if (form.note != nullptr) pmSetAccessibleText(window, nullptr, form.note);  // painted too
   createButtons(window, true);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, form.fields[0].id));
   return 0;
@@ -90,13 +91,14 @@ MRESULT paintForm(HWND window, const FormWindow &form) {
   const LONG height = client.yTop - client.yBottom;
   if (form.note != nullptr) {
     RECTL note = {labelLeft, height - rowBottom, client.xRight - rightGap, height - rowTop};
-    WinDrawText(ps, -1, form.note, &note, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND, DT_LEFT | DT_VCENTER);
+    WinDrawText(ps, -1, form.note, &note, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+                DT_LEFT | DT_VCENTER);
   }
   for (int i = 0; i < form.fieldCount; i++) {
     const LONG bottom = fieldBottom(form, height, i);
     RECTL label = {labelLeft, bottom, form.labelRight, bottom + fieldHeight};
-    WinDrawText(ps, -1, form.fields[i].label, &label, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
-                DT_LEFT | DT_VCENTER);
+    WinDrawText(ps, -1, form.fields[i].label, &label, SYSCLR_WINDOWSTATICTEXT,
+                SYSCLR_DIALOGBACKGROUND, DT_LEFT | DT_VCENTER);
   }
   WinEndPaint(ps);
   return 0;

@@ -80,8 +80,10 @@ MRESULT paintQr(HWND window) {
   drawCutName(window, ps, qrPicture.name, row, qrNameShown, sizeof qrNameShown);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
-  WinDrawText(ps, -1, qrSecretNote, &row, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, qrSecretNote, &row, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
   WinEndPaint(ps);
+  pmSetAccessibleText(window, qrPicture.name, qrSecretNote);  // painted: a screen reader sees none
   return 0;
 }
 }  // namespace

@@ -66,18 +66,18 @@ TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
 }
 
 TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheInterval) {
+  constexpr LONG text = SYSCLR_WINDOWSTATICTEXT, red = SYSCLR_ALERTTEXT;  // the palette's
   const struct {
     int interval;
     uint32_t now;
     uint32_t remaining;
     LONG colour;
   } cases[] = {
-      {30, 1111111110, 30, SYSCLR_WINDOWSTATICTEXT},  // a multiple of the interval: a whole interval remains
-      {30, 1111111104, 6, SYSCLR_WINDOWSTATICTEXT},  {30, 1111111105, 5, SYSCLR_ALERTTEXT},  {30, 1111111109, 1, SYSCLR_ALERTTEXT},
-      {60, 1111111069, 11, SYSCLR_WINDOWSTATICTEXT}, {60, 1111111070, 10, SYSCLR_ALERTTEXT}, {6, 1111111108, 2, SYSCLR_WINDOWSTATICTEXT},
-      {6, 1111111109, 1, SYSCLR_ALERTTEXT},     {5, 1111111109, 1, SYSCLR_WINDOWSTATICTEXT},  // intervals of 1 to 5 s
-                                                                       // never turn red
-      {1, 1111111109, 1, SYSCLR_WINDOWSTATICTEXT},   {86400, 86399, 1, SYSCLR_ALERTTEXT},
+      {30, 1111111110, 30, text},  // a multiple of the interval: a whole interval remains
+      {30, 1111111104, 6, text},  {30, 1111111105, 5, red},  {30, 1111111109, 1, red},
+      {60, 1111111069, 11, text}, {60, 1111111070, 10, red}, {6, 1111111108, 2, text},
+      {6, 1111111109, 1, red},    {5, 1111111109, 1, text},  // intervals of 1 to 5 s never turn red
+      {1, 1111111109, 1, text},   {86400, 86399, 1, red},
   };
   for (const auto &c : cases) {
     CodeView view;

@@ -264,6 +264,11 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
                        EXPECT_EQ(c.warns, clockWarningShown) << c.now;
                        EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
                        EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
+                       EXPECT_EQ(c.warns, pmWidgetOf(codeClient())
+                                              ->accessibleDescription()
+                                              .endsWith(". Clock not synchronised: codes may "
+                                                        "be refused"))
+                           << "a screen reader hears the warning too";
                        const QRect ok =
                            pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
                        EXPECT_LE(rowBand(3).bottom(), ok.top())
