@@ -168,7 +168,9 @@ def run(pid):
     expected = {oathtool(before), oathtool(after)}
     if code not in expected:
         fail("the screen reader reads %s, oathtool says %s" % (code, " or ".join(sorted(expected))))
-    if not re.fullmatch(r"\d+ s remaining", description):
+    # The clock's warning follows where the kernel calls the clock unsynchronised.
+    if not re.fullmatch(r"\d+ s remaining(\. Clock not synchronised: codes may be refused)?",
+                        description):
         fail("the code window's description is %r, not its seconds" % description)
     # The seconds follow the clock: a later description differs from this one.
     wait_for("the seconds to change", lambda: read_code(code_window)[1] != description, 5)
