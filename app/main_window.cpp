@@ -22,6 +22,7 @@ static MRESULT createClient(HWND window) {
                                window, HWND_TOP, listWindowId, nullptr, nullptr);
   filterLine = WinCreateWindow(window, WC_STATIC, "", SS_TEXT, 0, 0, 0, 0, window, HWND_TOP,
                                filterLineId, nullptr, nullptr);
+  pmSetAccessibleText(listWindow, "Accounts", nullptr);  // for a screen reader: it has no label
   WinSetFocus(HWND_DESKTOP, listWindow);
   return 0;
 }

@@ -119,13 +119,10 @@ HWND pmCreateControl(PmWindow *parent, PCSZ windowClass, PCSZ text, ULONG style,
   QWidget *widget = newControl(kind, hwnd, text, style, parentWidget);
   // A window that clips its children never paints under them: the control paints its whole
   // rectangle itself, so that its own repaints (a click, a hover) bring the window no WM_PAINT.
+  // It fills with the palette's window colour, the one the dialogs paint their background in.
   auto *client = dynamic_cast<PmClientWidget *>(parentWidget);
-  if (client != nullptr && (client->classStyle & CS_CLIPCHILDREN)) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, pmColour(CLR_PALEGRAY));
-    widget->setPalette(palette);
+  if (client != nullptr && (client->classStyle & CS_CLIPCHILDREN))
     widget->setAutoFillBackground(true);
-  }
   pmBindWidget(w, widget);
   pmRememberText(
       w, text,

@@ -4,7 +4,11 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -30,7 +34,33 @@ const Colour colours[] = {
     {CLR_DARKGRAY, qRgb(0x80, 0x80, 0x80)}, {CLR_PALEGRAY, qRgb(0xCC, 0xCC, 0xCC)},
 };
 
+struct PaletteColour {
+  LONG index;
+  QPalette::ColorRole role;
+};
+const PaletteColour paletteColours[] = {
+    {SYSCLR_WINDOWSTATICTEXT, QPalette::WindowText},
+    {SYSCLR_DIALOGBACKGROUND, QPalette::Window},
+};
+
+// The palette of the window being painted, which follows the desktop's; the application's
+// outside a paint.
+QPalette paletteNow() {
+  const QWidget *widget = current.hps != NULLHANDLE ? pmWidgetOf(current.hwnd) : nullptr;
+  return widget != nullptr ? widget->palette() : QGuiApplication::palette();
+}
+
 bool colourOf(LONG index, QColor *colour) {
+  const QPalette palette = paletteNow();
+  if (index == SYSCLR_ALERTTEXT) {
+    *colour = pmReadableRed(palette.color(QPalette::Active, QPalette::Window));
+    return true;
+  }
+  for (const PaletteColour &c : paletteColours) {
+    if (c.index != index) continue;
+    *colour = palette.color(QPalette::Active, c.role);
+    return true;
+  }
   for (const Colour &c : colours) {
     if (c.index != index) continue;
     *colour = QColor(c.rgb);
@@ -147,4 +177,38 @@ QColor pmColour(LONG index) {
   QColor colour(Qt::black);
   colourOf(index, &colour);
   return colour;
+}
+
+// WCAG 2's relative luminance and contrast ratio, over sRGB.
+double pmLuminance(const QColor &colour) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+double pmContrastRatio(const QColor &a, const QColor &b) {
+  const double la = pmLuminance(a), lb = pmLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pure red, taken toward black on a background where black reads better than white, toward
+// white otherwise, until it reaches 4.5:1. The end of either way (black or white) reaches it
+// on the side chosen, since one of the two is at least 4.58:1 from any colour.
+QColor pmReadableRed(const QColor &background) {
+  constexpr double wanted = 4.5;
+  const bool darker =
+      pmContrastRatio(background, Qt::black) >= pmContrastRatio(background, Qt::white);
+  const QColor end = darker ? QColor(Qt::black) : QColor(Qt::white);
+  constexpr int steps = 64;
+  QColor red(0xFF, 0x00, 0x00);
+  for (int i = 0; i <= steps; i++) {
+    const double t = static_cast<double>(i) / steps;
+    red =
+        QColor::fromRgbF(static_cast<float>(1.0 + (end.redF() - 1.0) * t),
+                         static_cast<float>(end.greenF() * t), static_cast<float>(end.blueF() * t));
+    if (pmContrastRatio(red, background) >= wanted) break;
+  }
+  return red;
 }

@@ -319,6 +319,13 @@ constexpr LONG CLR_BLUE = 1;
 constexpr LONG CLR_RED = 2;
 constexpr LONG CLR_DARKGRAY = 8;
 constexpr LONG CLR_PALEGRAY = 15;
+// The desktop's palette, as its theme has it at the time of the paint: a dark theme gives a
+// dark background and light text. The program's own windows paint with these.
+constexpr LONG SYSCLR_WINDOWSTATICTEXT = -26;
+constexpr LONG SYSCLR_DIALOGBACKGROUND = -34;
+// Not of the platform: a red that reads on SYSCLR_DIALOGBACKGROUND, whatever its lightness:
+// darker on a light background, lighter on a dark one, at a contrast of at least 4.5:1.
+constexpr LONG SYSCLR_ALERTTEXT = -100;
 constexpr ULONG DT_LEFT = 0x0000;
 constexpr ULONG DT_TOP = 0x0000;
 constexpr ULONG DT_CENTER = 0x0100;
@@ -503,6 +510,11 @@ BOOL pmSetDesktopIdentity(HAB anchor, PCSZ desktopId, PCSZ iconName);
 // to fit width pixels in the window's font, into buffer; the text unchanged when it fits.
 // The bytes written, or -1 when the window or the buffer is wanting.
 LONG pmElideText(HWND hwnd, PCSZ text, LONG width, PCH buffer, LONG bufferSize);
+// Not of the platform: what assistive technology (a screen reader, over AT-SPI) reads for a
+// window it cannot see into: a window that paints its own text, or a field whose label is
+// painted beside it. nullptr leaves that part as it is. Setting the text it already has
+// tells nobody, so a window may set it at each paint.
+BOOL pmSetAccessibleText(HWND hwnd, PCSZ name, PCSZ description);
 // Not of the platform: the tool tip shown while the pointer rests on the window; an empty
 // text or nullptr removes it.
 BOOL pmSetToolTip(HWND hwnd, PCSZ text);

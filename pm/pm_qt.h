@@ -157,8 +157,12 @@ class PmFrameWidget : public QWidget {
   bool focusNextPrevChild(bool next) override;
 };
 
-// The colour of a CLR_ index (black for an unknown one).
+// The colour of a CLR_ or SYSCLR_ index (black for an unknown one).
 QColor pmColour(LONG index);
+// WCAG 2's contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double pmContrastRatio(const QColor &a, const QColor &b);
+// The red of SYSCLR_ALERTTEXT on that background: at least 4.5:1 against it.
+QColor pmReadableRed(const QColor &background);
 
 // The widget of a window of a registered class: Qt's events become the class's messages.
 class PmClientWidget : public QWidget {

@@ -12,7 +12,7 @@ test_packages=(libgtest-dev libbenchmark-dev groff-base syncthing
                xvfb xauth xdotool xclip qrencode
                clang libclang-rt-14-dev strace
                desktop-file-utils appstream x11-utils dpkg-dev
-               dbus-daemon dbus-bin)
+               at-spi2-core python3-pyatspi dbus-daemon dbus-bin)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

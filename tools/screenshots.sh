@@ -5,7 +5,9 @@
 # docs/main-window-filter.png (an account found by typing); then on a
 # file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
 # lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
-# where the kernel calls the clock unsynchronised).
+# where the kernel calls the clock unsynchronised); docs/code-window-red.png, the code window in
+# its last seconds; last on a dark desktop palette, docs/main-window-dark.png,
+# docs/code-window-dark.png (in its last seconds) and docs/editor-dark.png.
 #   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -43,6 +45,23 @@ crop_of() {
   echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra + below))+$x+$y"
 }
 
+# Opens the code window on the selected account at the start of its step's red part (the
+# last 5 of its 30 s), so that the picture shows the red, and takes it into $1.
+red_code_window() {
+  for _ in $(seq 310); do
+    [ $(($(date +%s) % 30)) -eq 25 ] && break
+    sleep 0.1
+  done
+  xdotool key Return
+  local code
+  code="$(wait_window TOTP)"
+  sleep 1.2
+  import -window root -crop "$(crop_of "$code" 0 0)" +repage "$1"
+  xdotool key Escape
+  wait_gone TOTP
+  echo "wrote ${1#"$root/"}"
+}
+
 (cd "$work" && exec "$kavrin" totp.txt) &
 pid=$!
 main="$(wait_window KAVRIN)"
@@ -64,6 +83,10 @@ sleep 1.2
 import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window.png"
 xdotool key Escape
 echo "wrote docs/main-window.png and docs/code-window.png"
+
+# The same code window in the red of its last seconds.
+wait_gone TOTP
+red_code_window "$root/docs/code-window-red.png"
 
 # The entry editor (F2) on the next account, which has options of its own.
 xdotool key Down
@@ -142,3 +165,41 @@ sleep 1.2
 import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window-long-name.png"
 xdotool key Escape
 echo "wrote docs/skipped-lines.png and docs/code-window-long-name.png"
+
+# A third run on a dark desktop: the desktop's palette, here a dark one in the colour file
+# that Qt's platform theme of that name reads under XDG_CONFIG_HOME, and the windows follow it.
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+mkdir -p "$work/dark"
+cat >"$work/dark/kdeglobals" <<'COLOURS'
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+ForegroundInactive=161,169,177
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+[Colors:View]
+BackgroundNormal=27,30,32
+ForegroundNormal=239,240,241
+[Colors:Window]
+BackgroundNormal=42,46,50
+ForegroundNormal=239,240,241
+COLOURS
+(cd "$work" && QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 XDG_CONFIG_HOME="$work/dark" \
+  exec "$kavrin" totp.txt 2>/dev/null) &
+pid=$!
+main="$(wait_window KAVRIN)"
+sleep 0.5
+xdotool key Down
+sleep 0.3
+import -window root -crop "$(crop_of "$main" 0 0)" +repage "$root/docs/main-window-dark.png"
+echo "wrote docs/main-window-dark.png"
+red_code_window "$root/docs/code-window-dark.png"
+xdotool key F2
+editor="$(wait_window "Edit entry")"
+sleep 0.5
+import -window root -crop "$(crop_of "$editor" 0 0)" +repage "$root/docs/editor-dark.png"
+xdotool key Escape
+echo "wrote docs/editor-dark.png"

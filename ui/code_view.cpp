@@ -11,7 +11,7 @@ void computeCodeView(const Entry &entry, uint32_t now, CodeView *view) {
              interval, now);
   view->remaining = code.remaining;
   // Red in the last sixth of the interval; intervals of 1 to 5 s never reach it.
-  view->colour = view->remaining * 6 > interval ? CLR_BLACK : CLR_RED;
+  view->colour = view->remaining * 6 > interval ? SYSCLR_WINDOWSTATICTEXT : SYSCLR_ALERTTEXT;
   snprintf(view->codeText, sizeof view->codeText, "%s", code.text);
   // The longer group first when the count is odd; leading zeros count as characters.
   const int firstGroup = (entry.digits + 1) / 2;

@@ -58,10 +58,22 @@ static MRESULT codeCommand(HWND window, USHORT id) {
   return 0;
 }
 
+// A screen reader sees nothing of what is painted: the name and the code as the window's name,
+// which changes once a step, the seconds (and the clock's warning) as its description, which
+// changes each second.
+static void announceCodeView(HWND window, const CodeView &view) {
+  char name[sizeof currentEntry.name + sizeof view.codeRow + 16];
+  snprintf(name, sizeof name, "%s, code %s", currentEntry.name, view.codeRow);
+  char description[sizeof view.remainingRow + sizeof clockWarning + 4];
+  snprintf(description, sizeof description, "%s%s%s", view.remainingRow,
+           clockWarningShown ? ". " : "", clockWarningShown ? clockWarning : "");
+  pmSetAccessibleText(window, name, description);
+}
+
 static MRESULT paintCodeWindow(HWND window) {
   RECTL client;
   LONG lineHeight = 0;
-  HPS ps = beginGreyPaint(window, &client, &lineHeight);
+  HPS ps = beginDialogPaint(window, &client, &lineHeight);
   const LONG lineStep = lineHeight + 8;
 
   const uint32_t now = currentUnixTime();
@@ -75,10 +87,12 @@ static MRESULT paintCodeWindow(HWND window) {
   drawCutName(window, ps, currentEntry.name, row, codeNameShown, sizeof codeNameShown);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
-  WinDrawText(ps, -1, view.codeRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, view.codeRow, &row, view.colour, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
-  WinDrawText(ps, -1, view.remainingRow, &row, view.colour, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, view.remainingRow, &row, view.colour, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
   // Asked at each paint: the clock may be set right while the window is up.
   clockWarningShown = !clockSynchronised();
   if (clockWarningShown) {
@@ -88,8 +102,10 @@ static MRESULT paintCodeWindow(HWND window) {
     char warning[sizeof clockWarning + 4];
     if (pmElideText(window, clockWarning, row.xRight - row.xLeft, warning, sizeof warning) < 0)
       snprintf(warning, sizeof warning, "%s", clockWarning);
-    WinDrawText(ps, -1, warning, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+    WinDrawText(ps, -1, warning, &row, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+                DT_CENTER | DT_VCENTER);
   }
+  announceCodeView(window, view);
   WinEndPaint(ps);
   return 0;
 }

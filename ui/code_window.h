@@ -8,7 +8,7 @@
 // What the window shows at a time, apart from any window.
 struct CodeView {
   uint32_t remaining;  // seconds, interval down to 1
-  LONG colour;         // CLR_BLACK, or CLR_RED in the last sixth of the interval
+  LONG colour;         // the palette's text colour, or its readable red in the last sixth
   char codeText[16];   // exactly digits decimal characters
   char codeRow[32];    // the code in two groups
   char remainingRow[32];

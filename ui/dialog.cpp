@@ -61,10 +61,10 @@ MRESULT passFocusOn(HWND window, MPARAM mp2, ULONG id) {
   return 0;
 }
 
-HPS beginGreyPaint(HWND window, RECTL *client, LONG *lineHeight) {
+HPS beginDialogPaint(HWND window, RECTL *client, LONG *lineHeight) {
   HPS ps = WinBeginPaint(window, NULLHANDLE, nullptr);
   WinQueryWindowRect(window, client);
-  WinFillRect(ps, client, CLR_PALEGRAY);
+  WinFillRect(ps, client, SYSCLR_DIALOGBACKGROUND);
   if (lineHeight != nullptr) {
     FONTMETRICS metrics{};
     GpiQueryFontMetrics(ps, sizeof metrics, &metrics);
@@ -78,5 +78,6 @@ void drawCutName(HWND window, HPS ps, PCSZ name, const RECTL &row, char *shown, 
     snprintf(shown, size, "%s", name);
   pmSetToolTip(window, strcmp(shown, name) != 0 ? name : "");
   RECTL rectangle = row;
-  WinDrawText(ps, -1, shown, &rectangle, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, shown, &rectangle, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
 }

@@ -52,12 +52,12 @@ void cycleFocus(HWND window, const ULONG *ids, int n, bool backwards);
 // the control with that id.
 MRESULT passFocusOn(HWND window, MPARAM mp2, ULONG id);
 
-// Begins the paint of a client drawn on pale grey: the presentation space, with the client's
-// rectangle and, when asked, the height of a line of its font (leading included). WinEndPaint
-// ends it.
-HPS beginGreyPaint(HWND window, RECTL *client, LONG *lineHeight = nullptr);
+// Begins the paint of a client drawn on the desktop's window colour: the presentation space,
+// with the client's rectangle and, when asked, the height of a line of its font (leading
+// included). WinEndPaint ends it.
+HPS beginDialogPaint(HWND window, RECTL *client, LONG *lineHeight = nullptr);
 
-// Draws a name centred in its row, black on pale grey. A name wider than the row loses its
-// end rather than both sides, and the window's tool tip then shows all of it; shown gets the
+// Draws a name centred in its row, in the palette's text colour. A name wider than the row loses
+// its end rather than both sides, and the window's tool tip then shows all of it; shown gets the
 // text drawn.
 void drawCutName(HWND window, HPS ps, PCSZ name, const RECTL &row, char *shown, size_t size);

@@ -52,6 +52,7 @@ void createField(HWND window, ULONG style, const FormField &row) {
   const HWND field = WinCreateWindow(window, WC_ENTRYFIELD, row.initialText, style, 0, 0, 0, 0,
                                      window, HWND_TOP, row.id, nullptr, nullptr);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(row.limit), MPVOID);
+  pmSetAccessibleText(field, row.label, nullptr);  // the label is painted, not a control
 }
 
 MRESULT createForm(HWND window, const FormWindow &form) {
@@ -61,6 +62,7 @@ MRESULT createForm(HWND window, const FormWindow &form) {
     if (row.filter != nullptr)
       *row.former = WinSubclassWindow(WinWindowFromID(window, row.id), row.filter);
   }
+  if (form.note != nullptr) pmSetAccessibleText(window, nullptr, form.note);  // painted too
   createButtons(window, true);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(window, form.fields[0].id));
   return 0;
@@ -85,17 +87,18 @@ MRESULT layOutForm(HWND window, MPARAM mp2, const FormWindow &form) {
 // The labels are painted, not controls; their bands match the fields' bands.
 MRESULT paintForm(HWND window, const FormWindow &form) {
   RECTL client;
-  HPS ps = beginGreyPaint(window, &client);
+  HPS ps = beginDialogPaint(window, &client);
   const LONG height = client.yTop - client.yBottom;
   if (form.note != nullptr) {
     RECTL note = {labelLeft, height - rowBottom, client.xRight - rightGap, height - rowTop};
-    WinDrawText(ps, -1, form.note, &note, CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_VCENTER);
+    WinDrawText(ps, -1, form.note, &note, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+                DT_LEFT | DT_VCENTER);
   }
   for (int i = 0; i < form.fieldCount; i++) {
     const LONG bottom = fieldBottom(form, height, i);
     RECTL label = {labelLeft, bottom, form.labelRight, bottom + fieldHeight};
-    WinDrawText(ps, -1, form.fields[i].label, &label, CLR_BLACK, CLR_PALEGRAY,
-                DT_LEFT | DT_VCENTER);
+    WinDrawText(ps, -1, form.fields[i].label, &label, SYSCLR_WINDOWSTATICTEXT,
+                SYSCLR_DIALOGBACKGROUND, DT_LEFT | DT_VCENTER);
   }
   WinEndPaint(ps);
   return 0;

@@ -60,6 +60,10 @@ void fillRows(HWND box, const ListWindow &list) {
 MRESULT createList(HWND window, const ListWindow &list) {
   const HWND box = WinCreateWindow(window, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0,
                                    window, HWND_TOP, listBoxId, nullptr, nullptr);
+  // The window's title is the list's label, for a screen reader.
+  char title[128];
+  WinQueryWindowText(WinQueryWindow(window, QW_PARENT), sizeof title, title);
+  pmSetAccessibleText(box, title, nullptr);
   createButtons(window, list.withCancel);
   fillRows(box, list);
   return 0;

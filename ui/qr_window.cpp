@@ -58,7 +58,7 @@ void drawModules(HPS ps, LONG left, LONG top, LONG module) {
 MRESULT paintQr(HWND window) {
   RECTL client;
   LONG lineHeight = 0;
-  HPS ps = beginGreyPaint(window, &client, &lineHeight);
+  HPS ps = beginDialogPaint(window, &client, &lineHeight);
   const LONG lineStep = lineHeight + 6;
 
   // The code as large as the space above the text and the button allows, in whole pixels a
@@ -80,8 +80,10 @@ MRESULT paintQr(HWND window) {
   drawCutName(window, ps, qrPicture.name, row, qrNameShown, sizeof qrNameShown);
   row.yTop -= lineStep;
   row.yBottom -= lineStep;
-  WinDrawText(ps, -1, qrSecretNote, &row, CLR_BLACK, CLR_PALEGRAY, DT_CENTER | DT_VCENTER);
+  WinDrawText(ps, -1, qrSecretNote, &row, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+              DT_CENTER | DT_VCENTER);
   WinEndPaint(ps);
+  pmSetAccessibleText(window, qrPicture.name, qrSecretNote);  // painted: a screen reader sees none
   return 0;
 }
 }  // namespace

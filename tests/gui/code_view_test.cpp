@@ -66,18 +66,18 @@ TEST(CodeView, SplitsSixSevenAndEightDigitsWithTheirLeadingZeros) {
 }
 
 TEST(CodeView, CountsDownAndTurnsRedInTheLastSixthOfTheInterval) {
+  constexpr LONG text = SYSCLR_WINDOWSTATICTEXT, red = SYSCLR_ALERTTEXT;  // the palette's
   const struct {
     int interval;
     uint32_t now;
     uint32_t remaining;
     LONG colour;
   } cases[] = {
-      {30, 1111111110, 30, CLR_BLACK},  // a multiple of the interval: a whole interval remains
-      {30, 1111111104, 6, CLR_BLACK},  {30, 1111111105, 5, CLR_RED},  {30, 1111111109, 1, CLR_RED},
-      {60, 1111111069, 11, CLR_BLACK}, {60, 1111111070, 10, CLR_RED}, {6, 1111111108, 2, CLR_BLACK},
-      {6, 1111111109, 1, CLR_RED},     {5, 1111111109, 1, CLR_BLACK},  // intervals of 1 to 5 s
-                                                                       // never turn red
-      {1, 1111111109, 1, CLR_BLACK},   {86400, 86399, 1, CLR_RED},
+      {30, 1111111110, 30, text},  // a multiple of the interval: a whole interval remains
+      {30, 1111111104, 6, text},  {30, 1111111105, 5, red},  {30, 1111111109, 1, red},
+      {60, 1111111069, 11, text}, {60, 1111111070, 10, red}, {6, 1111111108, 2, text},
+      {6, 1111111109, 1, red},    {5, 1111111109, 1, text},  // intervals of 1 to 5 s never turn red
+      {1, 1111111109, 1, text},   {86400, 86399, 1, red},
   };
   for (const auto &c : cases) {
     CodeView view;

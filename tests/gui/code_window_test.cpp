@@ -264,6 +264,11 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
                        EXPECT_EQ(c.warns, clockWarningShown) << c.now;
                        EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
                        EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
+                       EXPECT_EQ(c.warns, pmWidgetOf(codeClient())
+                                              ->accessibleDescription()
+                                              .endsWith(". Clock not synchronised: codes may "
+                                                        "be refused"))
+                           << "a screen reader hears the warning too";
                        const QRect ok =
                            pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
                        EXPECT_LE(rowBand(3).bottom(), ok.top())
@@ -345,4 +350,30 @@ TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
           }}},
         "first:GEZDGNBVGY3TQOJQ\r\n" + c.name + ":GEZDGNBVGY3TQOJQ\r\n");
   }
+}
+
+// A screen reader reads the painted name, code and seconds from the client's accessible name
+// and description, as each paint shows them. (That they change no more often than the text
+// does is seen on a real AT-SPI bus, tests/xvfb/atspi_check.py: offscreen, Qt sends none.)
+TEST_F(CodeWindowTest, AScreenReaderReadsTheCodeAndSecondsShown) {
+  const auto spoken = [] {
+    const QWidget *client = pmWidgetOf(codeClient());
+    return (client->accessibleName() + " | " + client->accessibleDescription()).toStdString();
+  };
+  const struct {
+    uint32_t now;
+    const char *spoken;
+  } cases[] = {
+      {1111111101, "rfc, code 0708 1804 | 9 s remaining"},
+      {1111111109, "rfc, code 0708 1804 | 1 s remaining"},
+      {1111111110, "rfc, code 1405 0471 | 30 s remaining"},
+  };
+  std::vector<Step> steps;
+  for (const auto &c : cases) {
+    steps.push_back({always, [c] { setTestClock(c.now); }});
+    steps.push_back(
+        {[c] { return lastShownTime == c.now; }, [&, c] { EXPECT_EQ(spoken(), c.spoken); }});
+  }
+  steps.push_back({always, [] { press(Qt::Key_Escape); }});
+  withCodeWindow(1111111100, steps);
 }

@@ -3,8 +3,12 @@
 #include "gui/support/gui_test_main.h"
 #include "gui/support/recording_fixture.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPalette>
+#include <cctype>
+#include <string>
 
 namespace {
 
@@ -170,6 +174,89 @@ TEST_F(PaintTest, InvalidatingBringsAPaint) {
   const int before = messageLog().count(WM_PAINT);
   EXPECT_EQ(WinInvalidateRect(client, nullptr, FALSE), TRUE);
   EXPECT_TRUE(QTest::qWaitFor([&] { return messageLog().count(WM_PAINT) > before; }));
+}
+
+// The desktop's palette, light or dark: the window's background and text are the palette's,
+// and the red of the last seconds keeps 4.5:1 against the background whatever its lightness.
+struct PaletteCase {
+  const char *name;
+  QRgb window, text;
+};
+const PaletteCase paletteCases[] = {
+    {"light (the default style's)", qRgb(0xEF, 0xEF, 0xEF), qRgb(0x00, 0x00, 0x00)},
+    {"white", qRgb(0xFF, 0xFF, 0xFF), qRgb(0x00, 0x00, 0x00)},
+    {"dark", qRgb(0x2B, 0x2B, 0x2B), qRgb(0xEE, 0xEE, 0xEE)},
+    {"black", qRgb(0x00, 0x00, 0x00), qRgb(0xFF, 0xFF, 0xFF)},
+    {"dark blue grey", qRgb(0x31, 0x36, 0x3B), qRgb(0xEF, 0xF0, 0xF1)},
+    {"soft dark", qRgb(0x4A, 0x4A, 0x4A), qRgb(0xFF, 0xFF, 0xFF)},
+    {"dark red", qRgb(0x60, 0x10, 0x10), qRgb(0xFF, 0xFF, 0xFF)},
+};
+
+void PrintTo(const PaletteCase &c, std::ostream *os) { *os << c.name; }
+
+const RECTL textBox = {40, 20, 60, 40};
+
+class PaletteTest : public gui::RecordingTest, public ::testing::WithParamInterface<PaletteCase> {
+ protected:
+  void SetUp() override {
+    RecordingTest::SetUp();
+    saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Window, QColor(GetParam().window));
+    palette.setColor(QPalette::WindowText, QColor(GetParam().text));
+    QApplication::setPalette(palette);
+    messageLog().behaviour = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+      if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      RECTL all;
+      WinQueryWindowRect(hwnd, &all);
+      WinFillRect(hps, &all, SYSCLR_DIALOGBACKGROUND);
+      WinFillRect(hps, &redBox, SYSCLR_ALERTTEXT);
+      WinFillRect(hps, &textBox, SYSCLR_WINDOWSTATICTEXT);
+      WinEndPaint(hps);
+      return nullptr;
+    };
+    frame = createFrame(&client);
+    showFrame(frame, 50, 50, 200, 120);
+  }
+  void TearDown() override {
+    QApplication::setPalette(saved);
+    RecordingTest::TearDown();
+  }
+  QRgb pixel(LONG x, LONG y) const {
+    const QImage image = pmWidgetOf(client)->grab().toImage();
+    return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y)) & 0xFFFFFF;
+  }
+
+  QPalette saved;
+  HWND frame = NULLHANDLE, client = NULLHANDLE;
+};
+
+TEST_P(PaletteTest, TheWindowPaintsInThePaletteAndItsRedReads) {
+  const PaletteCase &c = GetParam();
+  EXPECT_EQ(pixel(100, 80), c.window & 0xFFFFFF);
+  EXPECT_EQ(pixel(50, 30), c.text & 0xFFFFFF);
+  const QColor red(pixel(20, 30));
+  EXPECT_GE(pmContrastRatio(red, QColor(c.window)), 4.5) << red.name().toStdString();
+  // Still a red: its red part leads, whichever way it was taken.
+  EXPECT_GT(red.red(), red.green() + 0x40) << red.name().toStdString();
+  EXPECT_EQ(red.green(), red.blue());
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, PaletteTest, ::testing::ValuesIn(paletteCases),
+                         [](const auto &info) {
+                           std::string name = info.param.name;
+                           for (char &ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// The ratio itself, on the pairs whose values are published with the formula.
+TEST(ContrastRatio, MatchesTheKnownPairs) {
+  EXPECT_NEAR(pmContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+  EXPECT_NEAR(pmContrastRatio(Qt::white, Qt::white), 1.0, 0.001);
+  EXPECT_NEAR(pmContrastRatio(QColor(0xFF, 0, 0), Qt::white), 4.0, 0.01);
+  EXPECT_NEAR(pmContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
 }
 
 // A window that clips its children is not repainted when only a child repaints (a click or a

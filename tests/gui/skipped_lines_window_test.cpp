@@ -106,6 +106,9 @@ TEST_F(SkippedLinesWindowTest, ListsEachSkippedLineWithItsNameAndReason) {
     EXPECT_EQ(mixedRows, rowsOf(client));
     EXPECT_EQ(pmWidgetOf(WinWindowFromID(client, skippedListId)), QApplication::focusWidget());
     EXPECT_EQ("OK", textOf(WinWindowFromID(client, DID_OK)));
+    // A screen reader names the list after its window, as it has no label of its own.
+    EXPECT_EQ("Skipped lines",
+              pmWidgetOf(WinWindowFromID(client, skippedListId))->accessibleName().toStdString());
     press(Qt::Key_Escape);
   });
   EXPECT_EQ(mainTitle, textOf(frame));

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# What a screen reader reads of the program, on a real AT-SPI bus: atspi_check.py under a
+# D-Bus session of its own on a virtual X server of its own. Skipped (77) only where the
+# packages it needs are missing: at-spi2-core, python3-pyatspi, dbus-daemon, xvfb, xdotool,
+# oathtool.
+#   atspi_check.sh PROGRAM
+set -uo pipefail
+program="$(realpath -m "$1")"
+here="$(cd "$(dirname "$0")" && pwd)"
+# Debian's own Python, where python3-pyatspi is installed, whatever python3 the PATH finds.
+python=/usr/bin/python3
+for tool in dbus-run-session Xvfb xdotool oathtool /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
+
+work="$(mktemp -d)"
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The server picks a free display itself and says which (-displayfd): two servers started at
+# once by other test runs never take the same number, as xvfb-run -a may.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The bus launcher and the registry start on demand in this session and end with it.
+timeout 120 dbus-run-session -- "$python" "$here/atspi_check.py" "$program" "$work"
