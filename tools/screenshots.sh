@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the running program under Xvfb, on docs/sample/totp.txt:
-# docs/main-window.png (File menu open) and docs/code-window.png; docs/editor.png (the entry
+# docs/main-window.png (File menu open), docs/code-window.png and docs/code-window-next.png (in
+# the red part of a step, the next code under the code); docs/editor.png (the entry
 # editor); docs/qr-window.png (File > Show QR code); docs/password-window.png (File > Password..., both fields typed into); then on a
 # file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
 # lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
@@ -55,14 +56,34 @@ xdotool key Escape
 xdotool key Escape
 sleep 0.3
 
-# Back in the list: down to the second account, then Enter for its code window.
+# Waits until the clock stands between the seconds first and last of a 30-second step.
+wait_step_second() {
+  local second
+  while :; do
+    second=$(($(date +%s) % 30))
+    if [ "$second" -ge "$1" ] && [ "$second" -le "$2" ]; then return; fi
+    sleep 0.2
+  done
+}
+
+# Back in the list: down to the second account (30 s steps), then Enter for its code window,
+# well before the step's red part.
 xdotool key Down
+wait_step_second 0 20
 xdotool key Return
 code="$(wait_window TOTP)"
 sleep 1.2
 import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window.png"
 xdotool key Escape
-echo "wrote docs/main-window.png and docs/code-window.png"
+sleep 0.3
+# Again in the red part, where the next code shows under the code.
+wait_step_second 25 26
+xdotool key Return
+code="$(wait_window TOTP)"
+sleep 1.2
+import -window root -crop "$(crop_of "$code" 0 0)" +repage "$root/docs/code-window-next.png"
+xdotool key Escape
+echo "wrote docs/main-window.png, docs/code-window.png and docs/code-window-next.png"
 
 # The entry editor (F2) on the next account, which has options of its own.
 xdotool key Down
