@@ -24,6 +24,7 @@ const OptionName optionNames[] = {
     {"--remaining", optRemaining, -1},
     {"--at", optAt, valueAt},
     {"--wait-if-below", optWaitIfBelow, valueWaitIfBelow},
+    {"--next", optNext, -1},
     {"--name", optName, valueName},
     {"--algorithm", optAlgorithm, valueAlgorithm},
     {"--digits", optDigits, valueDigits},

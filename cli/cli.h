@@ -31,6 +31,7 @@ enum OptionBit : uint32_t {
   optDryRun = 1u << 15,
   optFormat = 1u << 16,
   optEncrypt = 1u << 17,
+  optNext = 1u << 18,
 };
 constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
 enum OptionValue : int {

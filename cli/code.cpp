@@ -1,4 +1,5 @@
-// code: the current code of one entry, as the code window computes it, digits only.
+// code: the current code of one entry, as the code window computes it, digits only; or the
+// next step's, as the code window shows it in the last part of a step.
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,8 +23,15 @@ int readNumber(const char *option, const char *text, long long low, long long hi
 int runCode(const Request &request) {
   long long at = 0, below = 0;
   const bool fixedTime = (request.options & optAt) != 0;
+  const bool next = (request.options & optNext) != 0;
   int status = exitOk;
-  if (fixedTime) status = readNumber("--at", request.values[valueAt], 0, 4294967295LL, &at);
+  // Waiting for a later step and asking for the next one at once: which step is meant?
+  if (next && (request.options & optWaitIfBelow) != 0) {
+    complain("--next and --wait-if-below do not go together");
+    status = exitUsage;
+  }
+  if (status == exitOk && fixedTime)
+    status = readNumber("--at", request.values[valueAt], 0, 4294967295LL, &at);
   if (status == exitOk && (request.options & optWaitIfBelow) != 0)
     status =
         readNumber("--wait-if-below", request.values[valueWaitIfBelow], 0, maxInterval, &below);
@@ -38,7 +46,10 @@ int runCode(const Request &request) {
                   uint32_t(entry.interval), now);
   };
   uint32_t now = fixedTime ? uint32_t(at) : uint32_t(time(nullptr));
-  TotpCode code = codeAt(now);
+  // --remaining with --next: the seconds until the next code takes over.
+  TotpCode code = next ? totpNextAt(entry.algorithm, entry.secret, size_t(entry.secretLength),
+                                    entry.digits, uint32_t(entry.interval), now)
+                       : codeAt(now);
   if (code.remaining < below) {
     // A code about to expire would reach the service too late; the next one lasts a whole
     // interval.

@@ -17,12 +17,13 @@ const Command commands[] = {
      "control or a byte that is not UTF-8 shows as an escape (\\x1b, \\u202e). --long adds the\n"
      "algorithm, the digits and the step, separated by tabs. Skipped lines are counted on\n"
      "standard error; --verbose lists them with their line numbers and reasons.\n"},
-    {"code", runCode, optRemaining | optAt | optWaitIfBelow, 1, 1, nameOrPrefix,
-     "code [--remaining] [--at UNIX-TIME] [--wait-if-below S] NAME",
+    {"code", runCode, optRemaining | optAt | optWaitIfBelow | optNext, 1, 1, nameOrPrefix,
+     "code [--remaining] [--at UNIX-TIME] [--wait-if-below S | --next] NAME",
      "Prints the current code of the entry named NAME, or else of the one entry whose name\n"
      "starts with NAME (case apart). --remaining adds the seconds left in the step; --at\n"
      "computes the code for another time; --wait-if-below waits for the next step when fewer\n"
-     "than S seconds remain.\n"},
+     "than S seconds remain. --next prints the code of the step after the current one (or\n"
+     "after --at's) at once, and --remaining then adds the seconds until that step begins.\n"},
     {"add", runAdd, optName | optAlgorithm | optDigits | optInterval, 0, 1, noName,
      "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P]",
      "Adds the accounts of an otpauth:// or otpauth-migration:// URI (\"-\" reads URIs from\n"

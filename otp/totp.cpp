@@ -3,11 +3,12 @@
 
 #include "otp/hotp.h"
 
-TotpCode totpAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
-                uint32_t interval, uint32_t now) {
+namespace {
+TotpCode codeOfStep(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                    uint32_t counter, uint32_t remaining) {
   TotpCode code{};
-  code.remaining = interval - now % interval;
-  uint32_t value = hotpValue(algorithm, secret, secretLength, digits, now / interval);
+  code.remaining = remaining;
+  uint32_t value = hotpValue(algorithm, secret, secretLength, digits, counter);
   const int n = digits < 1 ? 0 : digits > 9 ? 9 : digits;
   for (int i = n - 1; i >= 0; i--) {
     code.text[i] = char('0' + value % 10);
@@ -15,4 +16,17 @@ TotpCode totpAt(int algorithm, const uint8_t *secret, size_t secretLength, int d
   }
   code.text[n] = '\0';
   return code;
+}
+}  // namespace
+
+TotpCode totpAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                uint32_t interval, uint32_t now) {
+  return codeOfStep(algorithm, secret, secretLength, digits, now / interval,
+                    interval - now % interval);
+}
+
+TotpCode totpNextAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                    uint32_t interval, uint32_t now) {
+  return codeOfStep(algorithm, secret, secretLength, digits, now / interval + 1,
+                    interval - now % interval);
 }

@@ -13,3 +13,9 @@ struct TotpCode {
 // digits from 1 to 9.
 TotpCode totpAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
                 uint32_t interval, uint32_t now);
+
+// The code of the step after the one that holds now, with remaining the seconds until it
+// begins (those left in now's step). The counter keeps the clock's 32 bits: after the last
+// step of 4294967295 it wraps to the first.
+TotpCode totpNextAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                    uint32_t interval, uint32_t now);

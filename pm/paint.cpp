@@ -137,6 +137,14 @@ LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foregrou
   return static_cast<LONG>(count);
 }
 
+BOOL pmSetPaintFontSize(HPS ps, LONG percent) {
+  QPainter *painter = painterOf(ps);
+  const QWidget *widget = pmWidgetOf(current.hwnd);
+  if (painter == nullptr || widget == nullptr || percent <= 0) return FALSE;
+  painter->setFont(pmScaledFont(widget->font(), percent));
+  return TRUE;
+}
+
 BOOL GpiQueryFontMetrics(HPS ps, LONG size, FONTMETRICS *metrics) {
   QPainter *painter = painterOf(ps);
   if (painter == nullptr || metrics == nullptr || size <= 0) return FALSE;

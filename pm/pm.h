@@ -444,6 +444,13 @@ BOOL WinFillRect(HPS ps, const RECTL *rectangle, LONG colour);
 LONG WinDrawText(HPS ps, LONG length, PCSZ text, RECTL *rectangle, LONG foreground, LONG background,
                  ULONG flags);  // length -1: up to the NUL
 BOOL GpiQueryFontMetrics(HPS ps, LONG size, FONTMETRICS *metrics);
+// Not of the platform: the font of the texts the paint draws from now on, the window's font at
+// percent of its size (100: the window's own); GpiQueryFontMetrics then answers for it.
+BOOL pmSetPaintFontSize(HPS ps, LONG percent);
+// Not of the platform, and outside a paint as well: the width of a text in the window's font
+// at percent of its size, and the height of a line of that font (its leading included, as
+// GpiQueryFontMetrics gives it). Either pointer may be nullptr; FALSE when the window is gone.
+BOOL pmQueryTextSize(HWND hwnd, PCSZ text, LONG percent, LONG *width, LONG *lineHeight);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL *rectangle, BOOL includeChildren);
 
 // The mouse pointer.

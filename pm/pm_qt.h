@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+class QFont;
 class QKeyEvent;
 
 // ---- For tests -------------------------------------------------------------------------
@@ -182,3 +183,7 @@ class PmClientWidget : public QWidget {
 
 // Runs one window's WM_PAINT with the painter of the paint event under way.
 void pmPaintWindow(HWND hwnd, QWidget *widget, const QRect &updateRect);
+
+// The font at percent of its size (100 or less than 1: unchanged), in points or pixels as it is
+// given.
+QFont pmScaledFont(const QFont &font, LONG percent);

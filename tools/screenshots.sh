@@ -6,7 +6,7 @@
 # file of its own with a long name and lines to skip, docs/skipped-lines.png (File > Skipped
 # lines...) and docs/code-window-long-name.png (the long name cut, and the clock's warning
 # where the kernel calls the clock unsynchronised); docs/code-window-red.png, the code window in
-# its last seconds; last on a dark desktop palette, docs/main-window-dark.png,
+# its last seconds, the next code under the code; last on a dark desktop palette, docs/main-window-dark.png,
 # docs/code-window-dark.png (in its last seconds) and docs/editor-dark.png.
 #   tools/screenshots.sh [path-to-kavrin]     (default: builds build/app/kavrin)
 set -euo pipefail
@@ -45,13 +45,20 @@ crop_of() {
   echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra + below))+$x+$y"
 }
 
+# Waits until the clock stands between the seconds first and last of a 30-second step.
+wait_step_second() {
+  local second
+  while :; do
+    second=$(($(date +%s) % 30))
+    if [ "$second" -ge "$1" ] && [ "$second" -le "$2" ]; then return; fi
+    sleep 0.2
+  done
+}
+
 # Opens the code window on the selected account at the start of its step's red part (the
 # last 5 of its 30 s), so that the picture shows the red, and takes it into $1.
 red_code_window() {
-  for _ in $(seq 310); do
-    [ $(($(date +%s) % 30)) -eq 25 ] && break
-    sleep 0.1
-  done
+  wait_step_second 25 26
   xdotool key Return
   local code
   code="$(wait_window TOTP)"
@@ -75,8 +82,10 @@ xdotool key Escape
 xdotool key Escape
 sleep 0.3
 
-# Back in the list: down to the second account, then Enter for its code window.
+# Back in the list: down to the second account (30 s steps), then Enter for its code window,
+# well before the step's red part.
 xdotool key Down
+wait_step_second 0 20
 xdotool key Return
 code="$(wait_window TOTP)"
 sleep 1.2

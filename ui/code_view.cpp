@@ -19,4 +19,15 @@ void computeCodeView(const Entry &entry, uint32_t now, CodeView *view) {
            view->codeText + firstGroup);
   snprintf(view->remainingRow, sizeof view->remainingRow, "%lu s remaining",
            static_cast<unsigned long>(view->remaining));
+  // The next code only while the current one is about to expire: earlier, a service would
+  // refuse it for a long while yet.
+  const TotpCode next =
+      totpNextAt(entry.algorithm, entry.secret, static_cast<size_t>(entry.secretLength),
+                 entry.digits, interval, now);
+  snprintf(view->nextText, sizeof view->nextText, "%s", next.text);
+  view->showsNext = view->colour == SYSCLR_ALERTTEXT;
+  view->nextRow[0] = '\0';
+  if (view->showsNext)
+    snprintf(view->nextRow, sizeof view->nextRow, "next %.*s %s", firstGroup, view->nextText,
+             view->nextText + firstGroup);
 }

@@ -12,18 +12,26 @@ struct CodeView {
   char codeText[16];   // exactly digits decimal characters
   char codeRow[32];    // the code in two groups
   char remainingRow[32];
+  bool showsNext;     // in the red part: the next step's code is shown under the code
+  char nextText[16];  // the next step's code, digits only, whether shown or not
+  char nextRow[40];   // "next 123 456" while shown, else empty
 };
 void computeCodeView(const Entry &entry, uint32_t now, CodeView *view);
 
 extern Entry currentEntry;
 extern uint32_t lastShownTime;
 extern char codeText[16];
+extern char
+    nextCodeText[16];  // the next code of the last paint while shown, else empty: what N copies
 extern char codeNameShown[64];
 extern bool clockWarningShown;
 
 // Runs the window for the entry over the main window (window: its client) until it closes.
 void openCodeWindow(HWND window, const Entry &entry);
 void closeCodeWindow(HWND window, bool copy);
+
+// The code's font, in percent of the window's: at least twice, to read from across the desk.
+constexpr LONG codeFontPercent = 250;
 
 constexpr char codeWindowClass[] = "TOTP.Code";
 MRESULT codeWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

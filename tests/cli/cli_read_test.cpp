@@ -2,6 +2,8 @@
 // the name matching, the password rules and the usage errors.
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include "cli/cli_support.h"
 
 using namespace clitest;
@@ -93,6 +95,40 @@ TEST_F(CliReadTest, CodeAgreesWithOathtool) {
     EXPECT_EQ(oathtoolCode(c.secret, c.algorithm, c.digits, c.interval, c.at), r.out);
     EXPECT_EQ("", r.err);
   }
+}
+
+// --next: the code of the step after --at's, which oathtool computes at that step's first
+// second (past 32 bits, too); with --remaining, the seconds until that step begins.
+TEST_F(CliReadTest, NextIsTheCodeOfTheFollowingStep) {
+  write(plainFile);
+  for (const CodeCase &c : plainCodes) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.at));
+    const long long nextStep = (c.at / c.interval + 1) * c.interval;
+    std::string code = oathtoolCode(c.secret, c.algorithm, c.digits, c.interval, nextStep);
+    Outcome r = run({"code", "--next", "--at", std::to_string(c.at), c.name});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(code, r.out);
+    EXPECT_EQ("", r.err);
+    r = run({"code", "--at=" + std::to_string(c.at), "--remaining", "--next", c.name});
+    code.pop_back();
+    EXPECT_EQ(code + " " + std::to_string(nextStep - c.at) + "\n", r.out);
+  }
+  // Without --at, the step after the clock's: one of the two steps the run may straddle.
+  const long long before = time(nullptr);
+  const Outcome r = run({"code", "--next", "alpha"});
+  const long long after = time(nullptr);
+  EXPECT_EQ(0, r.status) << r.err;
+  const auto nextOf = [](long long t) {
+    return oathtoolCode("JBSWY3DPEHPK3PXP", "SHA1", 6, 30, (t / 30 + 1) * 30);
+  };
+  EXPECT_TRUE(r.out == nextOf(before) || r.out == nextOf(after)) << r.out;
+
+  // Which step would a wait with --next mean? Neither: refused before the file is read.
+  const Outcome both = run({"code", "--next", "--wait-if-below", "5", "alpha"});
+  EXPECT_EQ(2, both.status);
+  EXPECT_EQ("", both.out);
+  EXPECT_NE(std::string::npos, both.err.find("--next and --wait-if-below do not go together"))
+      << both.err;
 }
 
 // The seconds left, and the next interval's code when too few remain (the wait itself is skipped

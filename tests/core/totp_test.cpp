@@ -79,4 +79,25 @@ TEST(Totp, NeverZeroSecondsAndTheCodeChangesWithTheInterval) {
   EXPECT_EQ(30u, first.remaining);
 }
 
+// The next code is the code at the first second of the following step, whatever second of
+// the current step asks, and waits exactly the seconds left in that step.
+TEST(Totp, TheNextCodeIsTheCodeWhereTheNextStepBegins) {
+  for (uint32_t interval : {1u, 6u, 30u, 60u, 86400u}) {
+    for (uint32_t now : {0u, 59u, 1111111109u, 1111111110u, 2000000000u, 4294967295u - 86400u}) {
+      const TotpCode next =
+          totpNextAt(sha1Key.algorithm, reinterpret_cast<const uint8_t *>(sha1Key.secret),
+                     strlen(sha1Key.secret), 8, interval, now);
+      const TotpCode current = codeOf(sha1Key, 8, interval, now);
+      const TotpCode later = codeOf(sha1Key, 8, interval, now + current.remaining);
+      EXPECT_STREQ(later.text, next.text) << interval << " " << now;
+      EXPECT_EQ(current.remaining, next.remaining) << interval << " " << now;
+      EXPECT_EQ(interval, later.remaining) << "the next step begins there";
+    }
+  }
+  // RFC 6238's vectors: the step after 1111111108 s's is the one that holds 1111111111 s.
+  const TotpCode next = totpNextAt(SHA1, reinterpret_cast<const uint8_t *>(rfc6238::sha1Seed),
+                                   strlen(rfc6238::sha1Seed), 8, 30, 1111111108);
+  EXPECT_STREQ("14050471", next.text);  // the vector at 1111111111 s
+}
+
 }  // namespace

@@ -103,3 +103,26 @@ TEST(CodeView, ShowsTheCodeAndSecondsOfTotpAt) {
     }
   }
 }
+
+// The next code is the following step's, in the same groups, and shown only in the red part.
+TEST(CodeView, ShowsTheNextCodeInTheRedPartOnly) {
+  const struct {
+    int digits;
+    uint32_t now;
+    const char *next;  // the step's after now, as the RFC vectors give it at 1111111111 s
+    const char *row;   // empty: not shown
+  } cases[] = {
+      {8, 1111111109, "14050471", "next 1405 0471"},
+      {7, 1111111105, "4050471", "next 4050 471"},
+      {6, 1111111109, "050471", "next 050 471"},
+      {8, 1111111104, "14050471", ""},  // 6 s left: not yet red
+  };
+  for (const auto &c : cases) {
+    CodeView view;
+    computeCodeView(entryOf(SHA1, sha1Seed, c.digits, 30), c.now, &view);
+    SCOPED_TRACE(testing::Message() << c.digits << " digits at " << c.now);
+    EXPECT_STREQ(view.nextText, c.next);
+    EXPECT_STREQ(view.nextRow, c.row);
+    EXPECT_EQ(view.showsNext, c.row[0] != '\0');
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
+#include "tool_output.h"
 #include "ui/clipboard.h"
 #include "ui/code_window.h"
 
@@ -17,6 +18,7 @@ using namespace gui;
 namespace {
 
 // RFC 6238's SHA-1 key with 8 digits: 94287082 at 59 s, 07081804 at 1111111109 s.
+constexpr char rfcKey[] = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
 constexpr char rfcEntries[] =
     "first:GEZDGNBVGY3TQOJQ\r\nrfc:GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ;SHA1,8,30\r\n";
 
@@ -224,12 +226,22 @@ TEST_F(CodeWindowTest, DoubleClickOpensTheCodeWindowOfThatName) {
 }
 
 // What the code window draws in the band of one row: the rows count from 10 pixels below the
-// client's top, one line step each (row 0 the name, 3 the clock's warning).
+// client's top, one line step each (row 0 the name, 4 the clock's warning), except the code's
+// row (1), in a font two and a half times as large.
 QRect rowBand(int row) {
   const QWidget *area = pmWidgetOf(codeClient());
-  const QFontMetrics metrics(area->font());
-  const int step = metrics.ascent() + metrics.descent() + std::max(0, metrics.leading()) + 8;
-  return QRect(8, 10 + row * step, area->width() - 16, step);
+  const auto stepOf = [](const QFont &font) {
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent() + std::max(0, metrics.leading()) + 8;
+  };
+  QFont large = area->font();
+  if (large.pointSizeF() > 0)
+    large.setPointSizeF(large.pointSizeF() * 2.5);
+  else
+    large.setPixelSize(large.pixelSize() * 5 / 2);
+  const int step = stepOf(area->font()), largeStep = stepOf(large);
+  const int top = 10 + row * step + (row > 1 ? largeStep - step : 0);
+  return QRect(8, top, area->width() - 16, row == 1 ? largeStep : step);
 }
 
 // Whether a band holds dark pixels: text in the window's black.
@@ -262,7 +274,7 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
     steps.push_back({[c] { return lastShownTime == c.now; },
                      [c] {
                        EXPECT_EQ(c.warns, clockWarningShown) << c.now;
-                       EXPECT_EQ(c.warns, showsText(rowBand(3))) << c.now;
+                       EXPECT_EQ(c.warns, showsText(rowBand(4))) << c.now;
                        EXPECT_FALSE(showsRed()) << "the warning is in the window's text colour";
                        EXPECT_EQ(c.warns, pmWidgetOf(codeClient())
                                               ->accessibleDescription()
@@ -271,7 +283,7 @@ TEST_F(CodeWindowTest, WarnsOfAClockNotSynchronisedOnALineOfItsOwn) {
                            << "a screen reader hears the warning too";
                        const QRect ok =
                            pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->geometry();
-                       EXPECT_LE(rowBand(3).bottom(), ok.top())
+                       EXPECT_LE(rowBand(4).bottom(), ok.top())
                            << "the warning runs into the buttons";
                      }});
   }
@@ -352,7 +364,7 @@ TEST_F(CodeWindowTest, ALongNameIsCutAtItsEndAndShownWholeInTheToolTip) {
   }
 }
 
-// A screen reader reads the painted name, code and seconds from the client's accessible name
+// A screen reader reads the painted name, code, seconds and next code from the client's accessible name
 // and description, as each paint shows them. (That they change no more often than the text
 // does is seen on a real AT-SPI bus, tests/xvfb/atspi_check.py: offscreen, Qt sends none.)
 TEST_F(CodeWindowTest, AScreenReaderReadsTheCodeAndSecondsShown) {
@@ -365,7 +377,7 @@ TEST_F(CodeWindowTest, AScreenReaderReadsTheCodeAndSecondsShown) {
     const char *spoken;
   } cases[] = {
       {1111111101, "rfc, code 0708 1804 | 9 s remaining"},
-      {1111111109, "rfc, code 0708 1804 | 1 s remaining"},
+      {1111111109, "rfc, code 0708 1804 | 1 s remaining, next 1405 0471"},
       {1111111110, "rfc, code 1405 0471 | 30 s remaining"},
   };
   std::vector<Step> steps;
@@ -376,4 +388,145 @@ TEST_F(CodeWindowTest, AScreenReaderReadsTheCodeAndSecondsShown) {
   }
   steps.push_back({always, [] { press(Qt::Key_Escape); }});
   withCodeWindow(1111111100, steps);
+}
+
+// The code text as oathtool gives it, without its newline.
+std::string oathtool(const char *key, const char *algorithm, int digits, int interval,
+                     long long at) {
+  std::string code = tooltest::oathtoolCode(key, algorithm, digits, interval, at);
+  if (!code.empty() && code.back() == '\n') code.pop_back();
+  return code;
+}
+
+// In the red part of the step, N (either case) copies the next step's code, as oathtool
+// computes it at that step's first second, and closes the window; Enter still copies the code
+// shown. Outside the red part no next code is shown, and N leaves the window and the
+// clipboard alone.
+TEST_F(CodeWindowTest, NCopiesTheNextCodeInTheRedPartOnly) {
+  const std::string sixty = "first:GEZDGNBVGY3TQOJQ\r\nsixty:JBSWY3DPEHPK3PXP;SHA256,6,60\r\n";
+  const struct {
+    const char *what;
+    uint32_t now;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool rfc;            // the RFC entry, else the 60 s one
+    bool red;            // the next code is shown
+    long long copiedAt;  // the time whose code lands on the clipboard; -1: none
+  } cases[] = {
+      {"n in the first red second", 1111111105, Qt::Key_N, Qt::NoModifier, true, true, 1111111110},
+      {"N in the last second", 1111111109, Qt::Key_N, Qt::ShiftModifier, true, true, 1111111110},
+      {"n at 59 s", 59, Qt::Key_N, Qt::NoModifier, true, true, 60},
+      {"n in a 60 s step's red part", 1111111070, Qt::Key_N, Qt::NoModifier, false, true,
+       1111111080},
+      {"Enter in the red part", 1111111109, Qt::Key_Return, Qt::NoModifier, true, true, 1111111109},
+      {"n a second before the red part", 1111111104, Qt::Key_N, Qt::NoModifier, true, false, -1},
+      {"n at a step's start", 1111111080, Qt::Key_N, Qt::NoModifier, true, false, -1},
+      {"Ctrl+N in the red part", 1111111109, Qt::Key_N, Qt::ControlModifier, true, true, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::clipboard()->setText("unchanged");
+    const std::string expected = c.copiedAt < 0 ? "unchanged"
+                                 : c.rfc
+                                     ? oathtool(rfcKey, "SHA1", 8, 30, c.copiedAt)
+                                     : oathtool("JBSWY3DPEHPK3PXP", "SHA256", 6, 60, c.copiedAt);
+    ASSERT_FALSE(expected.empty()) << "oathtool gave nothing";
+    std::vector<Step> steps{{always, [&c] {
+                               EXPECT_EQ(c.red, nextCodeText[0] != '\0')
+                                   << "the next code is shown exactly in the red part";
+                               press(c.key, c.modifiers);
+                             }}};
+    // A key that does nothing leaves the window up for Esc.
+    if (c.copiedAt < 0)
+      steps.push_back({always, [] {
+                         EXPECT_TRUE(windowUp("TOTP")) << "the key closed the window";
+                         press(Qt::Key_Escape);
+                       }});
+    withCodeWindow(c.now, steps, c.rfc ? std::string(rfcEntries) : sixty);
+    EXPECT_EQ(QString::fromStdString(expected), clipboardText());
+  }
+}
+
+// The lines of ink a band of the client holds, top to bottom: rows of pixels that differ
+// from the background, gathered into runs, each with the columns its ink spans.
+struct InkLine {
+  int top, bottom, left, right;  // inclusive
+  int height() const { return bottom - top + 1; }
+  int width() const { return right - left + 1; }
+};
+
+std::vector<InkLine> inkLines(int belowY) {
+  const QImage image = pmWidgetOf(codeClient())->grab().toImage();
+  const QColor background = image.pixelColor(1, 1);
+  std::vector<InkLine> lines;
+  bool inLine = false;
+  for (int y = 0; y < std::min(belowY, image.height()); y++) {
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); x++) {
+      const QColor c = image.pixelColor(x, y);
+      const int distance = std::abs(c.red() - background.red()) +
+                           std::abs(c.green() - background.green()) +
+                           std::abs(c.blue() - background.blue());
+      if (distance < 120) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.push_back({y, y, left, right});
+    InkLine &line = lines.back();
+    line.bottom = y;
+    line.left = std::min(line.left, left);
+    line.right = std::max(line.right, right);
+    inLine = true;
+  }
+  return lines;
+}
+
+// The code's digits stand at least twice as tall as the window font's; the name, the seconds
+// and the next code are in the window's font, and the next code's line is as wide as
+// "next 1405 0471" in it. The window keeps its width, and the large code fits inside it.
+TEST_F(CodeWindowTest, TheCodeIsDrawnLargeAndTheNextCodeSmallUnderIt) {
+  const struct {
+    uint32_t now;
+    const char *next;  // the line under the code; nullptr: none
+  } cases[] = {{1111111080, nullptr}, {1111111109, "next 1405 0471"}};
+  std::vector<Step> steps;
+  for (const auto &c : cases) {
+    steps.push_back({always, [c] { setTestClock(c.now); }});
+    steps.push_back({[c] { return lastShownTime == c.now; },
+                     [c] {
+                       SCOPED_TRACE(c.now);
+                       const QWidget *area = pmWidgetOf(codeClient());
+                       SWP frame{};
+                       WinQueryWindowPos(WinQueryWindow(codeClient(), QW_PARENT), &frame);
+                       EXPECT_EQ(280, frame.cx) << "the window keeps its width";
+                       const QFontMetrics metrics(area->font());
+                       const int digitHeight = metrics.tightBoundingRect("0123456789").height();
+                       const int lineHeight = metrics.ascent() + metrics.descent();
+                       const int buttonsTop =
+                           pmWidgetOf(WinWindowFromID(codeClient(), DID_OK))->y();
+                       const std::vector<InkLine> lines = inkLines(buttonsTop);
+                       ASSERT_EQ(c.next != nullptr ? 4u : 3u, lines.size());
+                       const InkLine &name = lines[0], &code = lines[1], &seconds = lines.back();
+                       EXPECT_GE(code.height(), 2 * digitHeight) << "the code is not drawn large";
+                       EXPECT_GT(code.left, 0);
+                       EXPECT_LT(code.right, area->width() - 1)
+                           << "the large code runs off the window";
+                       // Centred, within a pixel or two of rounding.
+                       EXPECT_LE(std::abs(code.left - (area->width() - 1 - code.right)), 3);
+                       EXPECT_LE(name.height(), lineHeight);
+                       EXPECT_LE(seconds.height(), lineHeight);
+                       if (c.next != nullptr) {
+                         const InkLine &next = lines[2];
+                         EXPECT_LE(next.height(), lineHeight) << "the next code is not smaller";
+                         EXPECT_NEAR(metrics.tightBoundingRect(c.next).width(), next.width(), 3);
+                         EXPECT_STREQ("14050471", nextCodeText);
+                       }
+                     }});
+  }
+  steps.push_back({always, [] { press(Qt::Key_Escape); }});
+  withCodeWindow(1111111079, steps);
 }

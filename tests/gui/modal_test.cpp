@@ -51,8 +51,11 @@ TEST_F(MainWindowTest, ModalWindowIsCentredAndTheMainWindowWaits) {
   int boxesBefore = pmLastMessageBox().count;
   when(&steps, whenUp("TOTP"), [&] {
     const SWP code = positionOf(WinQueryWindow(modalClient(), QW_PARENT));
-    EXPECT_EQ((std::vector<LONG>{code.x, code.y, code.cx, code.cy}),
-              (std::vector<LONG>{120, 145, 280, 160}));
+    // Taller than its 160 pixels by what the large code and the next code's row need.
+    EXPECT_EQ(code.cx, 280);
+    EXPECT_GT(code.cy, 160);
+    EXPECT_EQ((std::vector<LONG>{code.x, code.y}),
+              (std::vector<LONG>{100 + (320 - 280) / 2, 100 + (250 - code.cy) / 2}));
     EXPECT_FALSE(WinIsWindowEnabled(frame));
     clickItem(listWindow, 1);
     QWidget *list = pmWidgetOf(listWindow);

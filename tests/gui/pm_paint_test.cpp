@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPalette>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,6 +35,8 @@ const TextCase textCases[] = {
 };
 
 const RECTL redBox = {10, 20, 30, 40};
+// "MM" in the window's font at two and a half times its size, clear of the other boxes.
+const RECTL largeBox = {10, 210, 120, 290};
 
 class PaintTest : public gui::RecordingTest {
  protected:
@@ -59,6 +62,12 @@ class PaintTest : public gui::RecordingTest {
       WinDrawText(hps, -1, t.text, &r, CLR_BLACK, CLR_PALEGRAY, t.flags);
     }
     metricsAnswer = GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+    largeAnswer = pmSetPaintFontSize(hps, 250);
+    GpiQueryFontMetrics(hps, sizeof largeMetrics, &largeMetrics);
+    RECTL r = largeBox;
+    WinDrawText(hps, -1, "MM", &r, CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_TOP);
+    pmSetPaintFontSize(hps, 100);
+    GpiQueryFontMetrics(hps, sizeof backMetrics, &backMetrics);
     WinEndPaint(hps);
     return nullptr;
   }
@@ -93,6 +102,9 @@ class PaintTest : public gui::RecordingTest {
   QImage image;
   FONTMETRICS metrics{};
   BOOL metricsAnswer = FALSE;
+  BOOL largeAnswer = FALSE;
+  FONTMETRICS largeMetrics{};  // with the font at 250 %
+  FONTMETRICS backMetrics{};   // at 100 % again
 };
 
 TEST_F(PaintTest, FillsLandAtLowerLeftCoordinatesInTheirColours) {
@@ -161,12 +173,35 @@ TEST_F(PaintTest, FontMetricsComeFromTheDefaultFont) {
   EXPECT_GT(metrics.lAveCharWidth, 0);
 }
 
+// A larger font for the texts that follow, its metrics, and the same size measured outside the
+// paint; 100 % gives the window's font back.
+TEST_F(PaintTest, ALargerFontDrawsLargerAndIsMeasuredTheSameOutsideThePaint) {
+  render();
+  ASSERT_EQ(largeAnswer, TRUE);
+  const RECTL small = ink(textCases[0].rectangle), large = ink(largeBox);
+  EXPECT_GE(large.yTop - large.yBottom, 2 * (small.yTop - small.yBottom));
+  EXPECT_GE(large.xRight - large.xLeft, 2 * (small.xRight - small.xLeft));
+  EXPECT_GE(largeMetrics.lMaxBaselineExt, 2 * metrics.lMaxBaselineExt);
+  EXPECT_EQ(0, std::memcmp(&metrics, &backMetrics, sizeof metrics));
+
+  LONG width = 0, line = 0;
+  ASSERT_EQ(pmQueryTextSize(client, "MM", 250, &width, &line), TRUE);
+  EXPECT_EQ(line, largeMetrics.lMaxBaselineExt + largeMetrics.lExternalLeading);
+  // The advance holds the ink and the side bearings.
+  EXPECT_GE(width, large.xRight - large.xLeft);
+  EXPECT_LE(width, (large.xRight - large.xLeft) * 5 / 4);
+  ASSERT_EQ(pmQueryTextSize(client, "MM", 100, nullptr, &line), TRUE);
+  EXPECT_EQ(line, metrics.lMaxBaselineExt + metrics.lExternalLeading);
+  EXPECT_EQ(pmQueryTextSize(NULLHANDLE, "MM", 100, &width, &line), FALSE);
+}
+
 TEST_F(PaintTest, PaintingCallsOutsideWmPaintFail) {
   EXPECT_EQ(WinBeginPaint(client, NULLHANDLE, nullptr), NULLHANDLE);
   FONTMETRICS m;
   EXPECT_EQ(GpiQueryFontMetrics(NULLHANDLE, sizeof m, &m), FALSE);
   RECTL r{0, 0, 10, 10};
   EXPECT_EQ(WinFillRect(NULLHANDLE, &r, CLR_RED), FALSE);
+  EXPECT_EQ(pmSetPaintFontSize(NULLHANDLE, 250), FALSE);
 }
 
 TEST_F(PaintTest, InvalidatingBringsAPaint) {
