@@ -45,6 +45,17 @@ crop_of() {
   echo "$((WIDTH + 2 * margin + extra))x$((HEIGHT + 2 * margin + extra + below))+$x+$y"
 }
 
+# How far the program's lowest window (an open menu) reaches below window $1.
+reach_below() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local bottom=$((Y + HEIGHT)) lowest=$((Y + HEIGHT)) w
+  for w in $(xdotool search --onlyvisible --pid "$pid" "" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ $((Y + HEIGHT)) -le $lowest ] || lowest=$((Y + HEIGHT))
+  done
+  echo $((lowest - bottom + 2))
+}
+
 # Waits until the clock stands between the seconds first and last of a 30-second step.
 wait_step_second() {
   local second
@@ -77,7 +88,8 @@ sleep 0.5
 # The File menu, opened by its mnemonic as a user would.
 xdotool key alt+f
 sleep 0.5
-import -window root -crop "$(crop_of "$main" 0 0 18)" +repage "$root/docs/main-window.png"
+import -window root -crop "$(crop_of "$main" 0 0 "$(reach_below "$main")")" +repage \
+  "$root/docs/main-window.png"
 xdotool key Escape
 xdotool key Escape
 sleep 0.3
