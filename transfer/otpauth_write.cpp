@@ -5,6 +5,7 @@
 #include "otp/base32.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
+#include "store/name_text.h"
 #include "transfer/otpauth_write.h"
 
 namespace {
@@ -62,7 +63,10 @@ bool writeOtpauthUri(const Entry &entry, char *uri, size_t size) {
   put(&t, "otpauth://totp/");
   // "issuer:account" goes into the label and the issuer parameter when it splits.
   const char *name = entry.name;
-  const size_t length = strnlen(name, sizeof entry.name);
+  // Without the piece of a character that a cut name may end with: the reader drops it, and a
+  // ":" before it must not be taken for a split that leaves the account empty.
+  const size_t whole = strnlen(name, sizeof entry.name);
+  const size_t length = cutLength(name, whole, whole);
   size_t issuerLength = 0;
   const bool split = splitIssuer(name, length, &issuerLength);
   if (split) {

@@ -333,6 +333,9 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
       std::string(47, 'n'),
       {std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), ""},
       {"a\xE2\x80\xAE" "b:c\xC2\x85", "ab:c"},
+      // A name the table cut inside its last character, just after a ":".
+      {"ab:\xC3", "ab:"},
+      {"caf\xC3\xA9:\xE2\x82", "caf\xC3\xA9:"},
   };
   const struct {
     std::vector<uint8_t> secret;
