@@ -29,25 +29,6 @@ char *trimmed(char *text) {
   return text;
 }
 
-// A decimal number from 0 to max, digits only.
-bool readNumber(const char *text, unsigned max, unsigned *value) {
-  if (*text == '\0' || strlen(text) > 9) return false;
-  unsigned n = 0;
-  for (const char *p = text; *p != '\0'; p++) {
-    if (*p < '0' || *p > '9') return false;
-    n = n * 10 + unsigned(*p - '0');
-  }
-  if (n > max) return false;
-  *value = n;
-  return true;
-}
-
-bool readYesNo(const char *text, bool *value) {
-  if (strcmp(text, "yes") == 0) *value = true;
-  else if (strcmp(text, "no") == 0) *value = false;
-  else return false;
-  return true;
-}
 
 // One setting line; false when it cannot be taken, with why in *why.
 bool takeLine(char *line, Settings *settings, const char **why) {
@@ -61,15 +42,15 @@ bool takeLine(char *line, Settings *settings, const char **why) {
   const char *value = trimmed(equals + 1);
   if (strcmp(key, clipboardClearKey) == 0) {
     *why = "the value must be a number of seconds from 0 to 86400";
-    return readNumber(value, maxClipboardClearSeconds, &settings->clipboardClearSeconds);
+    return readSettingsNumber(value, maxClipboardClearSeconds, &settings->clipboardClearSeconds);
   }
   if (strcmp(key, idleLockKey) == 0) {
     *why = "the value must be a number of minutes from 0 to 1440";
-    return readNumber(value, maxIdleLockMinutes, &settings->idleLockMinutes);
+    return readSettingsNumber(value, maxIdleLockMinutes, &settings->idleLockMinutes);
   }
   if (strcmp(key, sessionLockKey) == 0) {
     *why = "the value must be yes or no";
-    return readYesNo(value, &settings->lockWithSession);
+    return readSettingsYesNo(value, &settings->lockWithSession);
   }
   *why = "unknown key";
   return false;
@@ -123,6 +104,25 @@ bool makeFolders(const char *path) {
   return true;
 }
 }  // namespace
+
+bool readSettingsNumber(const char *text, unsigned max, unsigned *value) {
+  if (*text == '\0' || strlen(text) > 9) return false;
+  unsigned n = 0;
+  for (const char *p = text; *p != '\0'; p++) {
+    if (*p < '0' || *p > '9') return false;
+    n = n * 10 + unsigned(*p - '0');
+  }
+  if (n > max) return false;
+  *value = n;
+  return true;
+}
+
+bool readSettingsYesNo(const char *text, bool *value) {
+  if (strcmp(text, "yes") == 0) *value = true;
+  else if (strcmp(text, "no") == 0) *value = false;
+  else return false;
+  return true;
+}
 
 bool settingsFilePath(char path[settingsPathSize]) {
   const char *config = getenv("XDG_CONFIG_HOME");

@@ -19,6 +19,11 @@ extern const char clipboardClearKey[];  // "clipboard-clear-seconds"
 extern const char idleLockKey[];        // "idle-lock-minutes"
 extern const char sessionLockKey[];     // "lock-with-session"
 
+// A value as the file and the Preferences window take it: a number of digits only, from 0 to
+// max; "yes" or "no". False, value untouched, for anything else.
+bool readSettingsNumber(const char *text, unsigned max, unsigned *value);
+bool readSettingsYesNo(const char *text, bool *value);
+
 constexpr int settingsPathSize = 4096;
 // $XDG_CONFIG_HOME/kavrin/kavrin.conf, or ~/.config/kavrin/kavrin.conf when that is unset or
 // not an absolute path; false when neither gives a path that fits (no HOME either).

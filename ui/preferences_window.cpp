@@ -36,15 +36,7 @@ const FormWindow preferencesForm = {
 bool readNumber(HWND client, ULONG id, unsigned max, unsigned *value) {
   char text[fieldSize] = "";
   WinQueryWindowText(WinWindowFromID(client, id), sizeof text, text);
-  if (text[0] == '\0') return false;
-  unsigned n = 0;
-  for (const char *p = text; *p != '\0'; p++) {
-    if (*p < '0' || *p > '9') return false;
-    n = n * 10 + unsigned(*p - '0');
-  }
-  if (n > max) return false;
-  *value = n;
-  return true;
+  return readSettingsNumber(text, max, value);
 }
 
 bool readYesNo(HWND client, ULONG id, bool *value) {
@@ -52,10 +44,7 @@ bool readYesNo(HWND client, ULONG id, bool *value) {
   WinQueryWindowText(WinWindowFromID(client, id), sizeof text, text);
   for (char *p = text; *p != '\0'; p++)
     if (*p >= 'A' && *p <= 'Z') *p = char(*p - 'A' + 'a');
-  if (strcmp(text, "yes") == 0) *value = true;
-  else if (strcmp(text, "no") == 0) *value = false;
-  else return false;
-  return true;
+  return readSettingsYesNo(text, value);
 }
 }  // namespace
 
