@@ -100,10 +100,12 @@ int readAccountOptions(const Request &request, ImportedAccount *account) {
   if (status == exitOk)
     status =
         reportFault(checkEntryOptions(request.values[valueAlgorithm], request.values[valueDigits],
-                                      request.values[valueInterval], &options));
+                                      request.values[valueInterval], nullptr, &options));
   account->algorithm = options.algorithm;
   account->digits = options.digits;
   account->interval = options.interval;
+  account->counterBased = options.counterBased;
+  account->counter = options.counter;
   return status;
 }
 

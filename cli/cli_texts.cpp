@@ -28,6 +28,10 @@ const struct {
     {EntryFault::algorithmUnknown, "The algorithm must be SHA1, SHA256 or SHA512."},
     {EntryFault::digitsOutOfRange, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, "The interval must be 1 to 86400 seconds."},
+    {EntryFault::steamFixed, steamFixedText},
+    {EntryFault::counterOutOfRange, counterOutOfRangeText},
+    {EntryFault::steamCounter, steamCounterText},
+    {EntryFault::counterInterval, counterIntervalText},
 };
 static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount),
               "a text for every fault");

@@ -5,19 +5,13 @@
 #include "otp/hmac.h"
 #include "otp/wipe.h"
 
-uint32_t hotpValue(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
-                   uint32_t counter) {
+uint32_t hotpTruncated(int algorithm, const uint8_t *secret, size_t secretLength,
+                       uint64_t counter) {
   const int d = digestSize(algorithm);
 
-  // Step 1: the counter as an unsigned 64-bit big-endian number; its upper half is zero.
-  const uint8_t counterBlock[8] = {0,
-                                   0,
-                                   0,
-                                   0,
-                                   uint8_t(counter >> 24),
-                                   uint8_t(counter >> 16),
-                                   uint8_t(counter >> 8),
-                                   uint8_t(counter)};
+  // Step 1: the counter as an unsigned 64-bit big-endian number.
+  uint8_t counterBlock[8];
+  for (int i = 7; i >= 0; i--, counter >>= 8) counterBlock[i] = uint8_t(counter);
 
   // Step 2: the MAC.
   uint8_t mac[64];
@@ -28,6 +22,12 @@ uint32_t hotpValue(int algorithm, const uint8_t *secret, size_t secretLength, in
   const uint32_t v = (uint32_t(mac[o] & 0x7f) << 24) | (uint32_t(mac[o + 1]) << 16) |
                      (uint32_t(mac[o + 2]) << 8) | uint32_t(mac[o + 3]);
   wipeBytes(mac, sizeof mac);
+  return v;
+}
+
+uint32_t hotpValue(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
+                   uint64_t counter) {
+  const uint32_t v = hotpTruncated(algorithm, secret, secretLength, counter);
 
   // Steps 5 and 6: v mod 10^digits. Outside the interface (digits other than 1 to 9) the
   // result is still v mod 10^digits, computed exactly: digits below 1 give 0 (modulus 1);

@@ -6,11 +6,11 @@
 
 struct TotpCode {
   uint32_t remaining;  // seconds until the next interval: interval down to 1, never 0
-  char text[10];       // exactly digits decimal characters, leading zeros kept
+  char text[10];       // as codeTextAt writes it (otp/code.h)
 };
 
 // The code of the secret at now (seconds since 1970) for an interval of at least 1 second and
-// digits from 1 to 9.
+// digits from 1 to 9; algorithm may be STEAM (otp/code.h).
 TotpCode totpAt(int algorithm, const uint8_t *secret, size_t secretLength, int digits,
                 uint32_t interval, uint32_t now);
 

@@ -14,9 +14,11 @@ struct Entry {
   bool nameCut;                  // the line's name is longer: the file holds it whole
   uint8_t secret[maxSecretLength];
   int32_t secretLength;  // 1 to maxSecretLength
-  int32_t algorithm;     // HashAlgorithm
-  int32_t digits;        // minDigits to maxDigits
-  int32_t interval;      // seconds, minInterval to maxInterval
+  int32_t algorithm;     // HashAlgorithm, or STEAM (otp/code.h)
+  int32_t digits;        // minDigits to maxDigits; steamDigits for STEAM
+  int32_t interval;      // seconds, minInterval to maxInterval; unused when counterBased
+  bool counterBased;     // an HOTP account: its codes come from counter, not the clock
+  uint64_t counter;      // the counter of its next code, 0 to maxCounter
   int32_t lineNumber;    // 1-based line of the entry at the last load
   uint32_t lineHash;     // lineHashOf that line at the last load
 };

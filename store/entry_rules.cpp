@@ -12,7 +12,7 @@
 #include "store/text_line.h"
 
 namespace {
-const HashAlgorithm algorithms[] = {SHA1, SHA256, SHA512};
+const int algorithms[] = {SHA1, SHA256, SHA512, STEAM};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -23,7 +23,7 @@ bool sameNoCase(const char *a, const char *b) {
   return *a == *b;
 }
 
-bool readNumber(const char *text, int low, int high, int32_t *out) {
+bool readNumber(const char *text, long long low, long long high, int32_t *out) {
   long long value = 0;
   if (readWholeDecimal(text, low, high, &value) != DecimalRead::ok) return false;
   *out = int32_t(value);
@@ -32,8 +32,8 @@ bool readNumber(const char *text, int low, int high, int32_t *out) {
 }  // namespace
 
 bool parseAlgorithmName(const char *text, int32_t *algorithm) {
-  for (HashAlgorithm a : algorithms)
-    if (sameNoCase(text, algorithmName(a))) {
+  for (int a : algorithms)
+    if (sameNoCase(text, codeAlgorithmName(a))) {
       *algorithm = a;
       return true;
     }
@@ -48,6 +48,55 @@ bool parseInterval(const char *text, int32_t *interval) {
   return readNumber(text, minInterval, maxInterval, interval);
 }
 
+bool parseDigitsFor(int32_t algorithm, const char *text, int32_t *digits) {
+  if (algorithm == STEAM) return readNumber(text, steamDigits, steamDigits, digits);
+  return parseDigits(text, digits);
+}
+
+bool parseIntervalFor(int32_t algorithm, const char *text, int32_t *interval) {
+  if (algorithm == STEAM) return readNumber(text, steamInterval, steamInterval, interval);
+  return parseInterval(text, interval);
+}
+
+bool parseCounter(const char *text, uint64_t *counter) {
+  uint64_t value = 0;
+  int digits = 0;
+  for (const char *p = text; *p != '\0'; p++, digits++) {
+    if (*p < '0' || *p > '9' || digits == 19) return false;  // 19 digits hold maxCounter
+    value = value * 10 + uint64_t(*p - '0');
+  }
+  if (digits == 0 || value > maxCounter) return false;
+  *counter = value;
+  return true;
+}
+
+bool parseCounterPiece(const char *text, uint64_t *counter) {
+  const char *equals = strchr(text, '=');
+  if (equals == nullptr) return false;
+  char key[8];
+  const size_t keyLength = size_t(equals - text);
+  if (keyLength >= sizeof key) return false;
+  memcpy(key, text, keyLength);
+  key[keyLength] = '\0';
+  char value[32];
+  if (strlen(equals + 1) >= sizeof value) return false;
+  snprintf(value, sizeof value, "%s", equals + 1);
+  const char *given = optionGiven(key);
+  const char *number = optionGiven(value);
+  return given != nullptr && sameNoCase(given, "hotp") && number != nullptr &&
+         parseCounter(number, counter);
+}
+
+EntryFault checkOptionsTogether(EntryOptions *options, bool intervalGiven) {
+  if (options->algorithm == STEAM && options->counterBased) return EntryFault::steamCounter;
+  if (options->counterBased && intervalGiven) return EntryFault::counterInterval;
+  if (options->algorithm == STEAM) {
+    options->digits = steamDigits;
+    options->interval = steamInterval;
+  }
+  return EntryFault::none;
+}
+
 const char *optionGiven(char *text) {
   trimBlanks(text);
   return text[0] != '\0' ? text : nullptr;
@@ -56,8 +105,13 @@ const char *optionGiven(char *text) {
 void formatOptions(const EntryOptions &options, char *text, size_t size) {
   const bool defaults = options.algorithm == defaultOptions.algorithm &&
                         options.digits == defaultOptions.digits &&
-                        options.interval == defaultOptions.interval;
-  if (defaults)
+                        options.interval == defaultOptions.interval && !options.counterBased;
+  if (options.algorithm == STEAM)
+    snprintf(text, size, "%s", codeAlgorithmName(STEAM));
+  else if (options.counterBased)
+    snprintf(text, size, "%s,%d,,hotp=%llu", algorithmName(options.algorithm),
+             int(options.digits), static_cast<unsigned long long>(options.counter));
+  else if (defaults)
     snprintf(text, size, "%s", "");
   else
     snprintf(text, size, "%s,%d,%lu", algorithmName(options.algorithm), int(options.digits),
@@ -95,13 +149,18 @@ EntryFault readEntrySecret(const char *text, uint8_t secret[maxSecretLength], in
 }
 
 EntryFault checkEntryOptions(const char *algorithm, const char *digits, const char *interval,
-                             EntryOptions *options) {
+                             const char *counter, EntryOptions *options) {
   *options = defaultOptions;
   if (algorithm != nullptr && !parseAlgorithmName(algorithm, &options->algorithm))
     return EntryFault::algorithmUnknown;
-  if (digits != nullptr && !parseDigits(digits, &options->digits))
-    return EntryFault::digitsOutOfRange;
-  if (interval != nullptr && !parseInterval(interval, &options->interval))
-    return EntryFault::intervalOutOfRange;
-  return EntryFault::none;
+  const bool steam = options->algorithm == STEAM;
+  if (digits != nullptr && !parseDigitsFor(options->algorithm, digits, &options->digits))
+    return steam ? EntryFault::steamFixed : EntryFault::digitsOutOfRange;
+  if (interval != nullptr && !parseIntervalFor(options->algorithm, interval, &options->interval))
+    return steam ? EntryFault::steamFixed : EntryFault::intervalOutOfRange;
+  if (counter != nullptr) {
+    if (!parseCounter(counter, &options->counter)) return EntryFault::counterOutOfRange;
+    options->counterBased = true;
+  }
+  return checkOptionsTogether(options, interval != nullptr);
 }

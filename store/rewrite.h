@@ -23,6 +23,7 @@ enum class RewriteResult : int {
   untrustedLink = -13,    // the entry path is another user's link in a shared sticky folder
   fileBusy = -14,         // another program holds the entry file's lock for too long
   backupFailed = -15,     // the copy kept before a password change could not be made
+  counterAtEnd = -16,     // an HOTP account's counter is at maxCounter: no code is left
 };
 
 // lineNumber 0 appends newLine; otherwise replaces (or with deleteLine removes) that line if

@@ -74,6 +74,11 @@ void rewriteResultText(RewriteResult result, char *text, size_t size) {
       snprintf(text, size, "Could not keep the file as it was in %.100s. Nothing was changed.",
                backupFilePath);
       break;
+    case counterAtEnd:
+      snprintf(text, size, "%s",
+               "The account's counter is at its end (9223372036854775807): it gives no more "
+               "codes.");
+      break;
     default:  // writeFailed and any value without a text of its own
       snprintf(text, size, "%s", "Could not write the file.");
       break;

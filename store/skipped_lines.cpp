@@ -23,6 +23,8 @@ const char *skipReasonText(SkipReason reason) {
     case SkipReason::badDigits: return "digits must be 6 to 8";
     case SkipReason::badInterval: return "the step must be 1 to 86400 seconds";
     case SkipReason::extraOption: return "more than three options";
+    case SkipReason::steamCounter: return "a Steam account has no counter";
+    case SkipReason::counterStep: return "an account with a counter has no step";
     case SkipReason::afterTable: return "after the 100th entry";
     case SkipReason::lineTooLong: return "longer than 511 characters";
     case SkipReason::none: break;

@@ -16,7 +16,9 @@ enum class SkipReason : uint8_t {
   badAlgorithm,
   badDigits,
   badInterval,
-  extraOption,  // a fourth option that is not empty
+  extraOption,  // a fourth option that is no counter, or a fifth that is not empty
+  steamCounter, // STEAM with a counter
+  counterStep,  // a counter and a step
   afterTable,   // an entry after the 100th, which the list does not hold
   lineTooLong,  // refused within the first 511 characters, which are all the loader reads
 };

@@ -15,10 +15,18 @@ struct ImportedAccount {
   char name[importedNameSize];  // cleaned: only characters a name shows, no blanks at the ends
   uint8_t secret[maxSecretLength];
   int32_t secretLength;  // 1 to maxSecretLength
-  int32_t algorithm;     // HashAlgorithm
-  int32_t digits;        // minDigits to maxDigits
-  int32_t interval;      // seconds, minInterval to maxInterval
+  int32_t algorithm;     // HashAlgorithm, or STEAM
+  int32_t digits;        // minDigits to maxDigits; steamDigits for STEAM
+  int32_t interval;      // seconds, minInterval to maxInterval; unused when counterBased
+  bool counterBased;     // HOTP: codes from counter
+  uint64_t counter;      // the next code's counter, 0 to maxCounter
 };
+
+// The options an imported account's entry line carries.
+inline EntryOptions optionsOf(const ImportedAccount &account) {
+  return {account.algorithm, account.digits, account.interval, account.counterBased,
+          account.counter};
+}
 
 // Why a link, or one account inside a migration link, is not taken.
 enum class UriRefusal : int {

@@ -37,7 +37,7 @@ RewriteResult importedEntryLine(const ImportedAccount &account, char *line, size
     base32Encode(account.secret, account.secretLength, secret);
   }
   char options[optionsTextSize];
-  formatOptions({account.algorithm, account.digits, account.interval}, options, sizeof options);
+  formatOptions(optionsOf(account), options, sizeof options);
   const size_t nameLength = importedNameLength(account.name, account.secretLength, options);
   const bool fits = formatEntryLine(account.name, nameLength, secret, options, line, size);
   wipeBytes(secret, sizeof secret);

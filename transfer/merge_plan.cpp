@@ -64,7 +64,7 @@ void freeName(MergeItem *item, const MergeList &list, int index, const EntryTabl
               const char *const tableNames[]) {
   const ImportedAccount &account = item->account;
   char options[optionsTextSize];
-  formatOptions({account.algorithm, account.digits, account.interval}, options, sizeof options);
+  formatOptions(optionsOf(account), options, sizeof options);
   const size_t length = strlen(account.name);
   for (int n = 2; n <= maxSuffixNumber; n++) {
     char suffix[16];

@@ -29,7 +29,7 @@ RewriteResult mergeLine(const MergeItem &item, char *line) {
     return rc;
   }
   char options[optionsTextSize];
-  formatOptions({account.algorithm, account.digits, account.interval}, options, sizeof options);
+  formatOptions(optionsOf(account), options, sizeof options);
   const size_t nameLength = importedNameLength(name, account.secretLength, options);
   return formatEntryLine(name, nameLength, item.sealedField, options, line, mergeLineSize)
              ? ok

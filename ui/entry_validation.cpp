@@ -28,6 +28,10 @@ const FaultText faultTexts[] = {
      "The algorithm must be SHA1, SHA256 or SHA512."},
     {EntryFault::digitsOutOfRange, digitsFieldId, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, intervalFieldId, "The interval must be 1 to 86400 seconds."},
+    {EntryFault::steamFixed, digitsFieldId, steamFixedText},
+    {EntryFault::counterOutOfRange, intervalFieldId, counterOutOfRangeText},
+    {EntryFault::steamCounter, algorithmFieldId, steamCounterText},
+    {EntryFault::counterInterval, intervalFieldId, counterIntervalText},
 };
 static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount) - 1,
               "a text for every fault");
@@ -63,7 +67,7 @@ EntryFault checkOptionFields(EntryOptions *options) {
   snprintf(digits, sizeof digits, "%s", entryForm.digitsText);
   snprintf(interval, sizeof interval, "%s", entryForm.intervalText);
   return checkEntryOptions(optionGiven(algorithm), optionGiven(digits), optionGiven(interval),
-                           options);
+                           nullptr, options);
 }
 
 void showFault(HWND client, EntryFault fault) {

@@ -215,7 +215,7 @@ TEST(EntryRules, OptionFaults) {
                  << (c.algorithm ? c.algorithm : "-") << " " << (c.digits ? c.digits : "-") << " "
                  << (c.interval ? c.interval : "-"));
     EntryOptions options{};
-    EXPECT_EQ(c.fault, checkEntryOptions(c.algorithm, c.digits, c.interval, &options));
+    EXPECT_EQ(c.fault, checkEntryOptions(c.algorithm, c.digits, c.interval, nullptr, &options));
     if (c.fault != EntryFault::none) continue;
     EXPECT_EQ(c.options.algorithm, options.algorithm);
     EXPECT_EQ(c.options.digits, options.digits);

@@ -521,6 +521,10 @@ TEST(EntryFaultTexts, EveryFaultHasTheWindowsTextAndField) {
       {EntryFault::algorithmUnknown, algorithmInvalid, algorithmFieldId},
       {EntryFault::digitsOutOfRange, digitsInvalid, digitsFieldId},
       {EntryFault::intervalOutOfRange, intervalInvalid, intervalFieldId},
+      {EntryFault::steamFixed, steamFixedText, digitsFieldId},
+      {EntryFault::counterOutOfRange, counterOutOfRangeText, intervalFieldId},
+      {EntryFault::steamCounter, steamCounterText, algorithmFieldId},
+      {EntryFault::counterInterval, counterIntervalText, intervalFieldId},
   };
   static_assert(std::size(cases) == size_t(entryFaultCount), "every fault");
   for (const auto &c : cases) {
