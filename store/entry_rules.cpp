@@ -15,6 +15,7 @@ namespace {
 const int algorithms[] = {SHA1, SHA256, SHA512, STEAM};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 // ASCII case only: a locale's folding could make some other byte equal a letter of a name.
 bool sameNoCase(const char *a, const char *b) {
@@ -73,18 +74,21 @@ bool parseCounter(const char *text, uint64_t *counter) {
 bool parseCounterPiece(const char *text, uint64_t *counter) {
   const char *equals = strchr(text, '=');
   if (equals == nullptr) return false;
-  char key[8];
-  const size_t keyLength = size_t(equals - text);
-  if (keyLength >= sizeof key) return false;
-  memcpy(key, text, keyLength);
-  key[keyLength] = '\0';
-  char value[32];
-  if (strlen(equals + 1) >= sizeof value) return false;
-  snprintf(value, sizeof value, "%s", equals + 1);
-  const char *given = optionGiven(key);
-  const char *number = optionGiven(value);
-  return given != nullptr && sameNoCase(given, "hotp") && number != nullptr &&
-         parseCounter(number, counter);
+  const char *key = text, *keyEnd = equals;
+  while (key < keyEnd && isBlankChar(*key)) key++;
+  while (keyEnd > key && isBlankChar(keyEnd[-1])) keyEnd--;
+  if (keyEnd - key != 4 || upper(key[0]) != 'H' || upper(key[1]) != 'O' || upper(key[2]) != 'T' ||
+      upper(key[3]) != 'P')
+    return false;
+  const char *value = equals + 1;
+  while (isBlankChar(*value)) value++;
+  size_t length = strlen(value);
+  while (length > 0 && isBlankChar(value[length - 1])) length--;
+  char number[21];  // more digits than maxCounter has are refused anyway
+  if (length >= sizeof number) return false;
+  memcpy(number, value, length);
+  number[length] = '\0';
+  return parseCounter(number, counter);
 }
 
 EntryFault checkOptionsTogether(EntryOptions *options, bool intervalGiven) {

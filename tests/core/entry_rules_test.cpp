@@ -92,6 +92,11 @@ TEST(EntryRules, OptionsTextIsEmptyForTheDefaultsElseHoldsAllThree) {
       {defaultOptions, ""},         {{SHA1, 6, 30}, ""},
       {{SHA1, 8, 30}, "SHA1,8,30"}, {{SHA256, 6, 30}, "SHA256,6,30"},
       {{SHA1, 6, 60}, "SHA1,6,60"}, {{SHA512, 8, 86400}, "SHA512,8,86400"},
+      // Steam alone; HOTP with its algorithm and digits even when they are the defaults.
+      {{STEAM, 5, 30}, "STEAM"},
+      {{SHA1, 6, 30, true, 17}, "SHA1,6,,hotp=17"},
+      {{SHA512, 8, 30, true, 0}, "SHA512,8,,hotp=0"},
+      {{SHA1, 6, 30, true, maxCounter}, "SHA1,6,,hotp=9223372036854775807"},
   };
   for (const auto &c : cases) {
     char text[optionsTextSize];
@@ -220,6 +225,49 @@ TEST(EntryRules, OptionFaults) {
     EXPECT_EQ(c.options.algorithm, options.algorithm);
     EXPECT_EQ(c.options.digits, options.digits);
     EXPECT_EQ(c.options.interval, options.interval);
+    EXPECT_FALSE(options.counterBased);
+  }
+}
+
+// Steam fixes its digits and step; a counter makes an HOTP account, which has no step and is
+// never Steam.
+TEST(EntryRules, SteamAndCounterFaults) {
+  const struct {
+    const char *algorithm, *digits, *interval, *counter;
+    EntryFault fault;
+    EntryOptions options;
+  } cases[] = {
+      {"steam", nullptr, nullptr, nullptr, EntryFault::none, {STEAM, 5, 30}},
+      {"STEAM", "5", "30", nullptr, EntryFault::none, {STEAM, 5, 30}},
+      {"STEAM", "6", nullptr, nullptr, EntryFault::steamFixed, {}},
+      {"STEAM", nullptr, "60", nullptr, EntryFault::steamFixed, {}},
+      {nullptr, "5", nullptr, nullptr, EntryFault::digitsOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "0", EntryFault::none, {SHA1, 6, 30, true, 0}},
+      {"SHA256", "8", nullptr, "17", EntryFault::none, {SHA256, 8, 30, true, 17}},
+      {nullptr, nullptr, nullptr, "9223372036854775807", EntryFault::none,
+       {SHA1, 6, 30, true, maxCounter}},
+      {nullptr, nullptr, nullptr, "9223372036854775808", EntryFault::counterOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "18446744073709551617", EntryFault::counterOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "-1", EntryFault::counterOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "+1", EntryFault::counterOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "1e3", EntryFault::counterOutOfRange, {}},
+      {nullptr, nullptr, nullptr, "", EntryFault::counterOutOfRange, {}},
+      {"STEAM", nullptr, nullptr, "1", EntryFault::steamCounter, {}},
+      {nullptr, nullptr, "30", "1", EntryFault::counterInterval, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.algorithm ? c.algorithm : "-") << " "
+                                    << (c.digits ? c.digits : "-") << " "
+                                    << (c.interval ? c.interval : "-") << " "
+                                    << (c.counter ? c.counter : "-"));
+    EntryOptions options{};
+    EXPECT_EQ(c.fault, checkEntryOptions(c.algorithm, c.digits, c.interval, c.counter, &options));
+    if (c.fault != EntryFault::none) continue;
+    EXPECT_EQ(c.options.algorithm, options.algorithm);
+    EXPECT_EQ(c.options.digits, options.digits);
+    EXPECT_EQ(c.options.interval, options.interval);
+    EXPECT_EQ(c.options.counterBased, options.counterBased);
+    EXPECT_EQ(c.options.counter, options.counter);
   }
 }
 

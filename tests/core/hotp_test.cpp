@@ -22,7 +22,7 @@ Bytes rfcSeed(int algorithm) {
                                         : rfc6238::sha512Seed);
 }
 
-uint32_t hotpOf(int algorithm, const Bytes &secret, int digits, uint32_t counter) {
+uint32_t hotpOf(int algorithm, const Bytes &secret, int digits, uint64_t counter) {
   return hotpValue(algorithm, secret.data(), secret.size(), digits, counter);
 }
 
@@ -60,13 +60,15 @@ TEST(HotpTest, Rfc6238AppendixB) {
 }
 
 // Counters whose block bytes show the byte order and every end of the 32-bit range: 0 hashes
-// an all-zero block, 0xFFFFFFFF is the last interval of the 32-bit time range.
+// an all-zero block, 0xFFFFFFFF is the last interval of the 32-bit time range; then the upper
+// half that an HOTP account's counter reaches, up to its last, 2^63 - 1.
 TEST(HotpTest, CounterBlocksAgainstReference) {
-  const uint32_t counters[] = {0u,          1u,          0xffu,       0x100u,
-                               0x01020304u, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+  const uint64_t counters[] = {0u,          1u,          0xffu,       0x100u,
+                               0x01020304u, 0x7fffffffu, 0x80000000u, 0xffffffffu,
+                               0x100000000u, 0x0102030405060708u, 0x7fffffffffffffffu};
   for (int algorithm : allAlgorithms) {
     const Bytes secret = rfcSeed(algorithm);
-    for (uint32_t counter : counters)
+    for (uint64_t counter : counters)
       for (int digits : {6, 7, 8}) {
         uint32_t modulus = digits == 6 ? 1000000u : digits == 7 ? 10000000u : 100000000u;
         EXPECT_EQ(hotpOf(algorithm, secret, digits, counter),
@@ -141,6 +143,29 @@ std::string base32Of(const Bytes &bytes) {
 }
 
 }  // namespace
+
+// An HOTP account's codes as oathtool's HOTP mode gives them, the counter's upper half included.
+TEST(HotpTest, CountersAgreeWithOathtoolsHotpMode) {
+  if (access(oathtoolPath, X_OK) != 0) GTEST_SKIP() << oathtoolPath << " is not installed";
+  ByteSource source(4226);
+  const Bytes secret = source.bytes(20);
+  const uint64_t counters[] = {0u, 17u, 4294967295u, 4294967296u, 9223372036854775807u};
+  for (uint64_t counter : counters)
+    for (int digits : {6, 8}) {
+      const std::string command = std::string(oathtoolPath) + " --hotp -b -d " +
+                                  std::to_string(digits) + " -c " + std::to_string(counter) +
+                                  " " + base32Of(secret) + " 2>&1";
+      std::string output;
+      if (FILE *pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe)) output += line;
+        pclose(pipe);
+      }
+      while (!output.empty() && output.back() == '\n') output.pop_back();
+      EXPECT_EQ(output, shown(hotpOf(SHA1, secret, digits, counter), digits))
+          << "counter " << counter << ", " << digits << " digits";
+    }
+}
 
 TEST(HotpTest, AgreesWithOathtool) {
   if (access(oathtoolPath, X_OK) != 0) GTEST_SKIP() << oathtoolPath << " is not installed";

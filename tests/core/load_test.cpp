@@ -133,6 +133,90 @@ TEST_F(LoadTest, OptionsThroughTheLoader) {
   EXPECT_STREQ("1 invalid line(s) skipped", statusText);
 }
 
+// Steam's and HOTP's lines as the program writes them and as people type them.
+TEST_F(LoadTest, SteamAndCounterLines) {
+  load(
+      "Steam:JBSWY3DP;STEAM\n"
+      "steam too:JBSWY3DP; steam , 5 , 30\n"
+      "Bank:JBSWY3DP;SHA1,6,,hotp=17\n"
+      "wide:JBSWY3DP;sha512,8,,HOTP = 9223372036854775807\n"
+      "first:JBSWY3DP;,,,hotp=0\n");
+  ASSERT_EQ(5, entryTable.count);
+  const struct {
+    int32_t algorithm, digits, interval;
+    bool counterBased;
+    uint64_t counter;
+  } expected[] = {{STEAM, 5, 30, false, 0},
+                  {STEAM, 5, 30, false, 0},
+                  {SHA1, 6, 30, true, 17},
+                  {SHA512, 8, 30, true, maxCounter},
+                  {SHA1, 6, 30, true, 0}};
+  for (int i = 0; i < 5; i++) {
+    const Entry &e = entryTable.entries[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(expected[i].algorithm, e.algorithm);
+    EXPECT_EQ(expected[i].digits, e.digits);
+    EXPECT_EQ(expected[i].counterBased, e.counterBased);
+    if (!e.counterBased) {
+      EXPECT_EQ(expected[i].interval, e.interval);
+    }
+    EXPECT_EQ(expected[i].counter, e.counter);
+  }
+  EXPECT_STREQ("", statusText);
+}
+
+// The loader of the version before Steam and HOTP accounts, as a fixture: three pieces, one of
+// the three hashes, 6 to 8 digits, a step of 1 to 86400 seconds, a fourth piece empty.
+bool olderLoaderTakes(const std::string &options) {
+  std::vector<std::string> pieces(1);
+  for (char c : options) {
+    if (c == ',')
+      pieces.emplace_back();
+    else
+      pieces.back().push_back(c);
+  }
+  for (std::string &piece : pieces) {
+    piece.erase(0, piece.find_first_not_of(" \t"));
+    piece.erase(piece.find_last_not_of(" \t") + 1);
+    for (char &c : piece) c = char(toupper(static_cast<unsigned char>(c)));
+  }
+  const auto number = [](const std::string &text, long low, long high) {
+    char *end = nullptr;
+    const long value = strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+  };
+  for (size_t i = 0; i < pieces.size(); i++) {
+    const std::string &p = pieces[i];
+    if (p.empty()) continue;
+    if (i == 0 && p != "SHA1" && p != "SHA256" && p != "SHA512") return false;
+    if ((i == 1 && !number(p, 6, 8)) || (i == 2 && !number(p, 1, 86400)) || i >= 3) return false;
+  }
+  return true;
+}
+
+// Every Steam or HOTP line this program writes is one the older program skips, and so carries
+// over byte for byte on its rewrites, never taking it for a TOTP account with wrong codes;
+// the lines both read mean the same to both.
+TEST_F(LoadTest, AnOlderLoaderSkipsSteamAndCounterLines) {
+  const EntryOptions written[] = {{STEAM, 5, 30},
+                                  {SHA1, 6, 30, true, 0},
+                                  {SHA1, 6, 30, true, 17},
+                                  {SHA256, 8, 30, true, maxCounter}};
+  for (const EntryOptions &options : written) {
+    char text[optionsTextSize];
+    formatOptions(options, text, sizeof text);
+    EXPECT_FALSE(olderLoaderTakes(text)) << text;
+    load(std::string("x:JBSWY3DP;") + text + "\n");
+    EXPECT_EQ(1, entryTable.count) << text;
+  }
+  for (const char *both : {"", "SHA256,8,60", "sha1,,", " SHA512 , 7 , 1 ,"}) {
+    EXPECT_TRUE(olderLoaderTakes(both)) << both;
+    load(std::string("x:JBSWY3DP;") + both + "\n");
+    ASSERT_EQ(1, entryTable.count) << both;
+    EXPECT_FALSE(entryTable.entries[0].counterBased);
+  }
+}
+
 TEST_F(LoadTest, PlainSecrets) {
   const std::string bytes64(64, '\x5a');
   char text64[base32TextSize(64)];
@@ -403,11 +487,18 @@ TEST_F(LoadTest, SkippedLinesSayWhy) {
       {"four:JBSWY3DP;SHA1,6,30,x", SkipReason::extraOption, "four"},
       {std::string(600, 'n') + ":JBSWY3DP", SkipReason::lineTooLong, ""},  // its ':' is past 511
       {"a:b:JBSW!", SkipReason::notBase32, "a:b"},
+      {"steam six:JBSWY3DP;STEAM,6", SkipReason::badDigits, "steam six"},
+      {"steam step:JBSWY3DP;STEAM,,60", SkipReason::badInterval, "steam step"},
+      {"steam counter:JBSWY3DP;STEAM,,,hotp=1", SkipReason::steamCounter, "steam counter"},
+      {"counter step:JBSWY3DP;SHA1,6,30,hotp=1", SkipReason::counterStep, "counter step"},
+      {"counter past:JBSWY3DP;,,,hotp=9223372036854775808", SkipReason::extraOption,
+       "counter past"},
+      {"five:JBSWY3DP;,,,hotp=1,x", SkipReason::extraOption, "five"},
   };
   std::string file = "# head\n";
   for (const auto &c : cases) file += c.line + "\nok:JBSWY3DP\n";
   load(file);
-  EXPECT_EQ("12 invalid line(s) skipped", std::string(statusText));
+  EXPECT_EQ("18 invalid line(s) skipped", std::string(statusText));
   ASSERT_EQ(int(std::size(cases)), skippedLines.count);
   for (int i = 0; i < skippedLines.count; i++) {
     const SkippedLine &skipped = skippedLines.lines[i];
