@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "otp/code.h"
 #include "store/entry.h"
 #include "store/entry_options.h"
 #include "store/load.h"
@@ -81,9 +82,14 @@ void checkTable(const Expected &expected) {
     const Entry &e = entryTable.entries[i];
     FUZZ_CHECK(memchr(e.name, '\0', sizeof e.name) != nullptr);
     FUZZ_CHECK(e.secretLength >= 1 && e.secretLength <= 64);
-    FUZZ_CHECK(e.algorithm >= 0 && e.algorithm <= 2);
-    FUZZ_CHECK(e.digits >= 6 && e.digits <= 8);
+    // Steam's fixed digits and step, or the ranges; a counter only without Steam.
+    FUZZ_CHECK(e.algorithm >= 0 && e.algorithm <= STEAM);
+    if (e.algorithm == STEAM)
+      FUZZ_CHECK(e.digits == 5 && e.interval == 30 && !e.counterBased);
+    else
+      FUZZ_CHECK(e.digits >= 6 && e.digits <= 8);
     FUZZ_CHECK(e.interval >= 1 && e.interval <= 86400);
+    FUZZ_CHECK(!e.counterBased || e.counter <= maxCounter);
     FUZZ_CHECK(e.lineNumber > previousLine);
     previousLine = e.lineNumber;
   }
@@ -97,6 +103,7 @@ void checkTable(const Expected &expected) {
     FUZZ_CHECK(e.secretLength == m.secretLength);
     FUZZ_CHECK(memcmp(e.secret, m.secret, size_t(m.secretLength)) == 0);
     FUZZ_CHECK(e.algorithm == m.algorithm && e.digits == m.digits && e.interval == m.interval);
+    FUZZ_CHECK(e.counterBased == m.counterBased && e.counter == m.counter);
   }
   FUZZ_CHECK(memchr(statusText, '\0', sizeof statusText) != nullptr);
   char status[statusTextSize] = "";
