@@ -32,7 +32,7 @@ TEST(CliTexts, EveryLoadResult) {
 // The window's words serve but where they name F5; fileChanged says to run the command again.
 TEST(CliTexts, EveryRewriteResult) {
   snprintf(dataFilePath, sizeof dataFilePath, "%s", "totp.txt");
-  for (int code = int(RewriteResult::backupFailed); code <= int(RewriteResult::ok); code++) {
+  for (int code = int(RewriteResult::counterAtEnd); code <= int(RewriteResult::ok); code++) {
     const RewriteResult result = RewriteResult(code);
     char cli[400], window[400];
     cliRewriteText(result, cli, sizeof cli);
