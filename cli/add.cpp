@@ -100,7 +100,8 @@ int readAccountOptions(const Request &request, ImportedAccount *account) {
   if (status == exitOk)
     status =
         reportFault(checkEntryOptions(request.values[valueAlgorithm], request.values[valueDigits],
-                                      request.values[valueInterval], nullptr, &options));
+                                      request.values[valueInterval],
+                                      request.values[valueCounter], &options));
   account->algorithm = options.algorithm;
   account->digits = options.digits;
   account->interval = options.interval;
@@ -144,9 +145,9 @@ int addTyped(const Request &request) {
 int runAdd(const Request &request) {
   const bool typed = (request.options & optName) != 0;
   if (typed == (request.operandCount == 1) ||
-      (!typed && (request.options & (optAlgorithm | optDigits | optInterval)) != 0)) {
-    complain("usage: kavrin-cli [-f FILE] add URI | add - | add --name NAME [--algorithm A] "
-             "[--digits D] [--period P]");
+      (!typed &&
+       (request.options & (optAlgorithm | optDigits | optInterval | optCounter)) != 0)) {
+    complain("usage: kavrin-cli [-f FILE] %s", findCommand("add")->usage);
     return exitUsage;
   }
   const int status = typed ? addTyped(request) : addLinks(request);

@@ -29,6 +29,7 @@ const OptionName optionNames[] = {
     {"--algorithm", optAlgorithm, valueAlgorithm},
     {"--digits", optDigits, valueDigits},
     {"--period", optInterval, valueInterval},
+    {"--counter", optCounter, valueCounter},
     {"--yes", optYes, -1},
     {"-o", optOutput, valueOutput},
     {"--output", optOutput, valueOutput},

@@ -32,11 +32,12 @@ enum OptionBit : uint32_t {
   optFormat = 1u << 16,
   optEncrypt = 1u << 17,
   optNext = 1u << 18,
+  optCounter = 1u << 19,  // add: an HOTP account, from this counter
 };
 constexpr uint32_t globalOptions = optFile | optPasswordStdin | optHelp;
 enum OptionValue : int {
   valueFile, valueAt, valueWaitIfBelow, valueName, valueAlgorithm, valueDigits, valueInterval,
-  valueOutput, valueFormat, valueCount
+  valueOutput, valueFormat, valueCounter, valueCount
 };
 
 constexpr int maxOperands = 32;  // merge's copies, as many as a merge takes

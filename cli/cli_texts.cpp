@@ -25,13 +25,14 @@ const struct {
      "A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.)."},
     {EntryFault::nameTooLong, "A name may hold at most 47 characters."},
     {EntryFault::secretNotBase32, "The secret is not valid base32 (letters A-Z and digits 2-7)."},
-    {EntryFault::algorithmUnknown, "The algorithm must be SHA1, SHA256 or SHA512."},
+    {EntryFault::algorithmUnknown, "The algorithm must be SHA1, SHA256, SHA512 or STEAM."},
     {EntryFault::digitsOutOfRange, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, "The interval must be 1 to 86400 seconds."},
     {EntryFault::steamFixed, steamFixedText},
     {EntryFault::counterOutOfRange, counterOutOfRangeText},
     {EntryFault::steamCounter, steamCounterText},
-    {EntryFault::counterInterval, counterIntervalText},
+    // The window's text names its field; here the option.
+    {EntryFault::counterInterval, "An account with a counter has no step: leave out --period."},
 };
 static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount),
               "a text for every fault");
@@ -118,6 +119,8 @@ const char foreignCopiesText[] =
     "there)";
 const char moreCopiesText[] = "%d more conflict copies were not taken: merge these first";
 const char conflictSearchText[] = "the conflict copies could not be looked for: %s";
+const char counterClockText[] =
+    "%s is an HOTP account: its codes follow its counter, not the clock, so it takes no %s";
 const char newBackupPasswordPrompt[] = "New password of the backup: ";
 const char repeatBackupPasswordPrompt[] = "Repeat the password of the backup: ";
 

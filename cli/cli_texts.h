@@ -42,6 +42,7 @@ extern const char noConflictCopiesText[];     // merge without copies: %s the en
 extern const char foreignCopiesText[];        // %d copies of another user, not taken
 extern const char moreCopiesText[];           // %d copies beyond the list, not taken
 extern const char conflictSearchText[];       // %s the folder's failure
+extern const char counterClockText[];  // code NAME with a clock's option: %s the name, %s it
 extern const char newBackupPasswordPrompt[];
 extern const char repeatBackupPasswordPrompt[];
 

@@ -1,12 +1,17 @@
 // code: the current code of one entry, as the code window computes it, digits only; or the
-// next step's, as the code window shows it in the last part of a step.
+// next step's, as the code window shows it in the last part of a step. An HOTP account's code
+// is that of its counter, raised in the file before the code is printed.
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 
 #include "cli/cli.h"
+#include "cli/cli_texts.h"
+#include "otp/code.h"
 #include "otp/totp.h"
+#include "otp/wipe.h"
+#include "store/counter_raise.h"
 #include "store/decimal.h"
 #include "store/load.h"
 
@@ -17,6 +22,37 @@ int readNumber(const char *option, const char *text, long long low, long long hi
   if (text != nullptr && readWholeDecimal(text, low, high, value) == DecimalRead::ok) return exitOk;
   complain("%s wants a whole number from %lld to %lld", option, low, high);
   return exitUsage;
+}
+
+// The options that name a time or a step: an HOTP account's codes follow its counter instead.
+constexpr uint32_t clockOptions = optAt | optNext | optWaitIfBelow;
+
+// The code of the counter the file held, after the file holds the next one: of two programs
+// raising the counter at once, one fails (the line check), so no code is printed twice, and a
+// program stopped after the write leaves a counter never printed rather than one printed again.
+int printCounterCode(const Request &request, int index) {
+  const uint32_t refused = request.options & clockOptions;
+  if (refused != 0) {
+    char shown[printableSize];
+    complain(counterClockText, printable(wholeName(index), shown),
+             (refused & optAt) != 0     ? "--at"
+             : (refused & optNext) != 0 ? "--next"
+                                        : "--wait-if-below");
+    return exitUsage;
+  }
+  Entry *entry = &entryTable.entries[index];
+  uint64_t used = 0;
+  const int status = reportRewrite(raiseCounter(entry, &used));
+  if (status != exitOk) return status;
+  char text[codeTextSize];
+  codeTextAt(entry->algorithm, entry->secret, size_t(entry->secretLength), entry->digits, used,
+             text);
+  if ((request.options & optRemaining) != 0)
+    printf("%s counter %llu\n", text, static_cast<unsigned long long>(used));
+  else
+    printf("%s\n", text);
+  wipeBytes(text, sizeof text);
+  return fflush(stdout) == 0 ? exitOk : exitFailed;
 }
 }  // namespace
 
@@ -41,6 +77,7 @@ int runCode(const Request &request) {
   if (status != exitOk) return status;
 
   const Entry &entry = entryTable.entries[index];
+  if (entry.counterBased) return printCounterCode(request, index);
   const auto codeAt = [&entry](uint32_t now) {
     return totpAt(entry.algorithm, entry.secret, size_t(entry.secretLength), entry.digits,
                   uint32_t(entry.interval), now);

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "otp/hash.h"
+#include "otp/code.h"
 #include "store/load.h"
 #include "store/skipped_lines.h"
 
@@ -30,8 +30,11 @@ int runList(const Request &request) {
   for (int i = 0; i < entryTable.count; i++) {
     const Entry &entry = entryTable.entries[i];
     printable(wholeName(i), shown);
-    if (wide)
-      printf("%s\t%s\t%d\t%ld\n", shown, algorithmName(entry.algorithm), int(entry.digits),
+    if (wide && entry.counterBased)  // the file's own piece: an HOTP account has no step
+      printf("%s\t%s\t%d\thotp=%llu\n", shown, codeAlgorithmName(entry.algorithm),
+             int(entry.digits), static_cast<unsigned long long>(entry.counter));
+    else if (wide)
+      printf("%s\t%s\t%d\t%ld\n", shown, codeAlgorithmName(entry.algorithm), int(entry.digits),
              long(entry.interval));
     else
       printf("%s\n", shown);

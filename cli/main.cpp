@@ -15,20 +15,27 @@ const Command commands[] = {
     {"list", runList, optLong | optVerbose, 0, 0, noName, "list [--long] [--verbose]",
      "Prints the names, whole, one a line, in file order; a control character, a bidirectional\n"
      "control or a byte that is not UTF-8 shows as an escape (\\x1b, \\u202e). --long adds the\n"
-     "algorithm, the digits and the step, separated by tabs. Skipped lines are counted on\n"
-     "standard error; --verbose lists them with their line numbers and reasons.\n"},
+     "algorithm (STEAM for a Steam account), the digits and the step, separated by tabs; an\n"
+     "HOTP account has hotp=N, the counter of its next code, in the step's place. Skipped\n"
+     "lines are counted on standard error; --verbose lists them with their line numbers and\n"
+     "reasons.\n"},
     {"code", runCode, optRemaining | optAt | optWaitIfBelow | optNext, 1, 1, nameOrPrefix,
      "code [--remaining] [--at UNIX-TIME] [--wait-if-below S | --next] NAME",
      "Prints the current code of the entry named NAME, or else of the one entry whose name\n"
      "starts with NAME (case apart). --remaining adds the seconds left in the step; --at\n"
      "computes the code for another time; --wait-if-below waits for the next step when fewer\n"
      "than S seconds remain. --next prints the code of the step after the current one (or\n"
-     "after --at's) at once, and --remaining then adds the seconds until that step begins.\n"},
-    {"add", runAdd, optName | optAlgorithm | optDigits | optInterval, 0, 1, noName,
-     "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P]",
+     "after --at's) at once, and --remaining then adds the seconds until that step begins.\n"
+     "An HOTP account's code is that of its counter, which is raised in the file first, so\n"
+     "that no code is printed twice; --remaining then adds \"counter N\", the counter used.\n"
+     "It takes no --at, --next or --wait-if-below.\n"},
+    {"add", runAdd, optName | optAlgorithm | optDigits | optInterval | optCounter, 0, 1, noName,
+     "add URI | add - | add --name NAME [--algorithm A] [--digits D] [--period P | --counter N]",
      "Adds the accounts of an otpauth:// or otpauth-migration:// URI (\"-\" reads URIs from\n"
      "standard input, one a line, so that no secret shows in the process list), or a new\n"
-     "entry whose base32 secret is read from standard input (the terminal's echo off).\n"},
+     "entry whose base32 secret is read from standard input (the terminal's echo off).\n"
+     "--algorithm SHA1, SHA256, SHA512 or STEAM (a Steam account: 5 characters, 30 s);\n"
+     "--counter N makes an HOTP account whose next code is that of counter N.\n"},
     {"remove", runRemove, optYes, 1, 1, exactName, "remove [--yes] NAME",
      "Removes the entry named NAME exactly (no prefix), after a question on the terminal;\n"
      "--yes answers it for scripts.\n"},

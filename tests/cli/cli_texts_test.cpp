@@ -32,7 +32,7 @@ TEST(CliTexts, EveryLoadResult) {
 // The window's words serve but where they name F5; fileChanged says to run the command again.
 TEST(CliTexts, EveryRewriteResult) {
   snprintf(dataFilePath, sizeof dataFilePath, "%s", "totp.txt");
-  for (int code = int(RewriteResult::backupFailed); code <= int(RewriteResult::ok); code++) {
+  for (int code = int(RewriteResult::counterAtEnd); code <= int(RewriteResult::ok); code++) {
     const RewriteResult result = RewriteResult(code);
     char cli[400], window[400];
     cliRewriteText(result, cli, sizeof cli);
@@ -53,13 +53,13 @@ TEST(CliTexts, EveryEntryFault) {
       "A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.).",
       "A name may hold at most 47 characters.",
       "The secret is not valid base32 (letters A-Z and digits 2-7).",
-      "The algorithm must be SHA1, SHA256 or SHA512.",
+      "The algorithm must be SHA1, SHA256, SHA512 or STEAM.",
       "The number of digits must be 6, 7 or 8.",
       "The interval must be 1 to 86400 seconds.",
       "A Steam account has 5 characters and a 30-second step.",
       "The counter must be a whole number from 0 to 9223372036854775807.",
       "A Steam account has no counter: its codes come from the clock.",
-      "An account with a counter has no interval: leave the interval empty.",
+      "An account with a counter has no step: leave out --period.",
   };
   for (int code = 0; code < entryFaultCount; code++)
     EXPECT_STREQ(texts[code], cliFaultText(EntryFault(code))) << "code " << code;

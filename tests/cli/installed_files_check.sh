@@ -50,6 +50,8 @@ expect "GitHub gitlab" kavrin-cli code g
 expect "mail" kavrin-cli remove --yes m
 expect "other" kavrin-cli -f other.txt rename o
 expect "SHA256" kavrin-cli add --name x --algorithm SHA2
+expect "STEAM" kavrin-cli add --name x --algorithm ST
+expect "--counter" kavrin-cli add --name x --c
 expect "" kavrin-cli export g
 expect "--output" kavrin-cli export --o
 expect "other.txt" kavrin-cli export -o oth
