@@ -1,6 +1,6 @@
 // Reading one otpauth:// link: otpauth://TYPE/LABEL?secret=...&issuer=...&algorithm=...
 // TYPE is totp, hotp (with its counter) or steam; the Steam forms the peers write are taken too
-// (README, "otpauth:// links").
+// (README, "Accounts in and out").
 #include <cstring>
 
 #include "otp/base32.h"

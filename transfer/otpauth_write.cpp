@@ -2,7 +2,7 @@
 // account's link is otpauth://hotp/ with its counter. A Steam account's is a totp link with
 // digits=5 and encoder=steam: totp is the type every reader takes, encoder=steam is how the
 // libraries and password managers that know Steam read it, and 5 digits is what the readers
-// that go by the issuer Steam want beside it (README, "otpauth:// links").
+// that go by the issuer Steam want beside it (README, "Accounts in and out").
 #include <strings.h>
 
 #include <cstdio>

@@ -228,6 +228,28 @@ TEST_F(ImportTest, ASingleAccountNotTakenIsExplained) {
   }
 }
 
+// One HOTP or Steam account is listed, not put in the editor, whose form holds neither a
+// counter nor Steam's options: OK writes its line whole.
+TEST_F(ImportTest, OneHotpOrSteamAccountIsListedAndWrittenWhole) {
+  const struct {
+    std::string link, row, line;
+  } cases[] = {
+      {"otpauth://hotp/Bank:ann?secret=MZXW6YTBOI&counter=17", "Bank:ann: add",
+       "Bank:ann:MZXW6YTBOI;SHA1,6,,hotp=17"},
+      {"otpauth://totp/gamer?secret=MZXW6YTBOI&encoder=steam", "gamer: add",
+       "gamer:MZXW6YTBOI;STEAM"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.link);
+    load(existing);
+    pasteAndRun(c.link, importTitle, [&c](HWND window) {
+      EXPECT_EQ(std::vector<std::string>{c.row}, rowsOf(window));
+      press(Qt::Key_Return);
+    });
+    EXPECT_EQ(existing + c.line + "\r\n", read());
+  }
+}
+
 // Several accounts: a row each says what OK will do; OK appends every "add" in one rewrite,
 // Cancel none.
 TEST_F(ImportTest, SeveralUrisAreListedAndOkAppendsThoseAdded) {
