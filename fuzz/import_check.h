@@ -3,7 +3,8 @@
 // through the file and through its link. Its entry line, written to a real file and loaded by
 // the real loader, gives one entry with the same secret and options, and the name as far as
 // the line keeps it (whole unless the loader's 511 characters cut it) and the table holds it
-// (47 characters); the link of that entry reads back to the same account.
+// (47 characters); the link of that entry reads back to the same account. Steam and HOTP
+// accounts too: their kind, and an HOTP account's counter, come back with the rest.
 #include <cstring>
 #include <string>
 
@@ -35,19 +36,27 @@ inline bool cleanName(const char *name) {
 
 inline void checkSameAccount(const ImportedAccount &a, const char *name, const uint8_t *secret,
                              int32_t secretLength, int32_t algorithm, int32_t digits,
-                             int32_t interval) {
+                             int32_t interval, bool counterBased, uint64_t counter) {
   FUZZ_CHECK(strcmp(a.name, name) == 0);
   FUZZ_CHECK(a.secretLength == secretLength);
   FUZZ_CHECK(memcmp(a.secret, secret, size_t(secretLength)) == 0);
   FUZZ_CHECK(a.algorithm == algorithm && a.digits == digits && a.interval == interval);
+  FUZZ_CHECK(a.counterBased == counterBased && a.counter == counter);
 }
 
 inline void checkAccount(const ImportedAccount &a, bool sealed) {
   FUZZ_CHECK(cleanName(a.name));
   FUZZ_CHECK(a.secretLength >= 1 && a.secretLength <= 64);
-  FUZZ_CHECK(a.algorithm >= 0 && a.algorithm <= 2);
-  FUZZ_CHECK(a.digits >= 6 && a.digits <= 8);
-  FUZZ_CHECK(a.interval >= 1 && a.interval <= 86400);
+  FUZZ_CHECK(a.algorithm >= 0 && a.algorithm <= STEAM);
+  if (a.algorithm == STEAM) {
+    FUZZ_CHECK(a.digits == steamDigits && a.interval == steamInterval && !a.counterBased);
+  } else {
+    FUZZ_CHECK(a.digits >= 6 && a.digits <= 8);
+    FUZZ_CHECK(a.interval >= 1 && a.interval <= 86400);
+  }
+  // An HOTP account has no step: it keeps the default, as the loader gives its line.
+  if (a.counterBased) FUZZ_CHECK(a.interval == defaultOptions.interval);
+  FUZZ_CHECK(a.counter <= maxCounter && (a.counterBased || a.counter == 0));
 
   keyState = {};
   for (int i = 0; i < 32; i++) keyState.masterKey[i] = uint8_t(i * 5 + 3);
@@ -67,7 +76,8 @@ inline void checkAccount(const ImportedAccount &a, bool sealed) {
   FUZZ_CHECK(e.nameCut == (kept > size_t(maxNameLength)));
   ImportedAccount cut = a;
   snprintf(cut.name, sizeof cut.name, "%s", tableName.c_str());
-  checkSameAccount(cut, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+  checkSameAccount(cut, e.name, e.secret, e.secretLength, e.algorithm, e.digits, e.interval,
+                   e.counterBased, e.counter);
 
   // The link carries the table's name, which a cut may end with part of a character or a
   // blank; the reader drops the one and trims the other.
@@ -78,7 +88,7 @@ inline void checkAccount(const ImportedAccount &a, bool sealed) {
   const size_t length = strlen(e.name);
   const size_t shown = withoutTrailingBlanks(e.name, cutLength(e.name, length, length));
   checkSameAccount(back, std::string(e.name, shown).c_str(), e.secret, e.secretLength,
-                   e.algorithm, e.digits, e.interval);
+                   e.algorithm, e.digits, e.interval, e.counterBased, e.counter);
 }
 
 // The list's own invariants, and the model check for the first few accounts taken (each costs

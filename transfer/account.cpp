@@ -9,4 +9,6 @@ void forgetSecret(ImportedAccount *account) {
   account->algorithm = 0;
   account->digits = 0;
   account->interval = 0;
+  account->counterBased = false;
+  account->counter = 0;
 }

@@ -34,8 +34,10 @@ enum class UriRefusal : int {
   notALink,           // neither otpauth:// nor otpauth-migration://
   malformed,          // no type or label slash, a NUL byte, a parameter given twice
   badEscape,          // a "%" not followed by two hexadecimal digits
-  counterBased,       // hotp
-  steamType,          // steam, or a totp link that peers read as steam (encoder, issuer)
+  noCounter,          // an hotp link without its counter: which code comes next is unknown
+  badCounter,         // a counter that is no decimal number from 0 to maxCounter
+  steamCounter,       // a Steam account with a counter: its codes come from the clock
+  steamOptions,       // a Steam account whose hash, digits or period are not Steam's
   codeParameter,      // a parameter that changes how the code is made (mOTP's pin, an encoder)
   unknownType,        // any other type
   noSecret,           // missing or empty

@@ -8,6 +8,7 @@
 #include "otp/wipe.h"
 #include "transfer/backup_account.h"
 #include "transfer/backup_crypto.h"
+#include "transfer/backup_fields.h"
 #include "transfer/backup_formats.h"
 #include "transfer/base64.h"
 #include "transfer/hex.h"
@@ -167,12 +168,17 @@ bool readEntry(const BackupJson &entry, ImportList *list) {
       !optionalNumber(*info, "period", &fields.period))
     return false;
   // The other types' digits and periods mean other things (a Steam code's 5 letters): only
-  // the type refuses them.
-  if (strcasecmp(fields.type, "totp") != 0) {
+  // the type refuses them, and addBackupAccount passes over what a Steam or HOTP account does
+  // not use.
+  const bool known = strcasecmp(fields.type, "totp") == 0 || strcasecmp(fields.type, "hotp") == 0 ||
+                     strcasecmp(fields.type, "steam") == 0;
+  if (!known) {
     fields.algorithm = nullptr;
     fields.digits = 0;
     fields.period = 0;
   }
+  char counter[counterTextSize];
+  fields.counter = backupCounter(*info, "counter", counter);
   addBackupAccount(fields, list);
   return true;
 }

@@ -1,11 +1,12 @@
-// Writing an Aegis vault (its docs/vault.md): content version 3 with a "totp" entry per
-// account; sealed, a fresh master key seals the contents and one password slot seals the key.
+// Writing an Aegis vault (its docs/vault.md): content version 3 with an entry per account,
+// of type "totp", "hotp" (with its counter, no period) or "steam" (SHA1, 5 digits, 30 seconds); sealed, a fresh master key seals the contents and one password slot seals the key.
 #include "transfer/aegis_write.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "otp/base32.h"
+#include "otp/code.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
 #include "transfer/backup_crypto.h"
@@ -56,7 +57,7 @@ bool entryJson(const Entry &entry, const char *name, BackupJson *out) {
   base32Encode(entry.secret, entry.secretLength, secret);
   BackupJson &e = *out;
   e = BackupJson::object();
-  e["type"] = "totp";
+  e["type"] = entry.algorithm == STEAM ? "steam" : entry.counterBased ? "hotp" : "totp";
   e["uuid"] = uuid;
   e["name"] = split ? WipedString(name + issuerLength + 1, length - issuerLength - 1)
                     : WipedString(name, length);
@@ -67,9 +68,12 @@ bool entryJson(const Entry &entry, const char *name, BackupJson *out) {
   BackupJson &info = e["info"];
   info = BackupJson::object();
   info["secret"] = secret;
-  info["algo"] = algorithmName(entry.algorithm);
+  info["algo"] = algorithmName(entry.algorithm == STEAM ? SHA1 : entry.algorithm);
   info["digits"] = entry.digits;
-  info["period"] = entry.interval;
+  if (entry.counterBased)
+    info["counter"] = entry.counter;
+  else
+    info["period"] = entry.interval;
   e["groups"] = BackupJson::array();
   wipeBytes(secret, sizeof secret);
   return true;

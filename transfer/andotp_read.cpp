@@ -36,6 +36,8 @@ void readAccount(const BackupJson &element, ImportList *list) {
   fields.algorithm = backupTextOr(element, "algorithm", nullptr);
   fields.digits = backupNumber(element, "digits");
   fields.period = backupNumber(element, "period");
+  char counter[counterTextSize];
+  fields.counter = backupCounter(element, "counter", counter);
   addBackupAccount(fields, list);
 }
 

@@ -1,6 +1,8 @@
 // A backup's account made into the link that says the same, and read as one.
 #include "transfer/backup_account.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -65,20 +67,28 @@ void addBackupAccount(const BackupAccountFields &fields, ImportList *list) {
     appendText(&link, "&issuer=");
     appendEscaped(&link, fields.issuer);
   }
-  if (fields.algorithm != nullptr && fields.algorithm[0] != '\0') {
+  const char *type = fields.type != nullptr ? fields.type : "totp";
+  const bool steam = strcasecmp(type, "steam") == 0;
+  const bool hotp = strcasecmp(type, "hotp") == 0;
+  if (!steam && fields.algorithm != nullptr && fields.algorithm[0] != '\0') {
     appendText(&link, "&algorithm=");
     appendEscaped(&link, fields.algorithm);
   }
   char number[32];
-  if (fields.digits != 0) {
+  if (!steam && fields.digits != 0) {
     snprintf(number, sizeof number, "&digits=%ld", fields.digits);
     appendText(&link, number);
   }
-  if (fields.period != 0) {
+  if (!steam && !hotp && fields.period != 0) {
     snprintf(number, sizeof number, "&period=%ld", fields.period);
     appendText(&link, number);
   }
+  // Only an HOTP account's: 2FAS writes a counter for every account.
+  if (hotp && fields.counter != nullptr && fields.counter[0] != '\0') {
+    appendText(&link, "&counter=");
+    appendEscaped(&link, fields.counter);
+  }
   item->refusal = link.overflow ? UriRefusal::malformed
-                                : readOtpauthUri(link.text, link.length, &item->account);
+                                : readOtpauthUri(link.text, link.length, &item->account, true);
   wipeBytes(&link, sizeof link);
 }

@@ -2,6 +2,7 @@
 #include "transfer/backup_fields.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,20 @@ long backupNumber(const BackupJson &object, const char *key) {
   int64_t value = 0;
   if (!jsonInteger(object, key, &value) || value <= 0 || value > LONG_MAX) return -1;
   return long(value);
+}
+
+const char *backupCounter(const BackupJson &object, const char *key, char text[counterTextSize]) {
+  const BackupJson *member = jsonMember(object, key);
+  text[0] = '\0';
+  if (member == nullptr || member->is_null()) return text;
+  if (member->is_number_unsigned())
+    snprintf(text, counterTextSize, "%llu",
+             static_cast<unsigned long long>(member->get<uint64_t>()));
+  else if (member->is_string())
+    return backupText(object, key) != nullptr ? backupText(object, key) : wrongTypeText;
+  else
+    return wrongTypeText;
+  return text;
 }
 
 bool allocateWiped(WipedBuffer *buffer, size_t length) {

@@ -17,6 +17,12 @@ const char *backupTextOr(const BackupJson &object, const char *key, const char *
 // range) when of another type, not above 0 or beyond a long.
 long backupNumber(const BackupJson &object, const char *key);
 
+// An HOTP counter as the backups write it, a number or its decimal text, as decimal text into
+// text: "" when missing or null, wrongTypeText when of another type or below 0 (the link
+// reader refuses it).
+constexpr size_t counterTextSize = 24;
+const char *backupCounter(const BackupJson &object, const char *key, char text[counterTextSize]);
+
 // The value given for a text field of the wrong type: no account is made of it.
 constexpr const char wrongTypeText[] = "?";
 

@@ -13,18 +13,25 @@ using enum MergeAction;
 namespace {
 constexpr int maxSuffixNumber = maxEntries + maxMergeCount + 1;  // always one of them is free
 
+// The same codes from the same secret. An HOTP account's counter is no part of it: the copy
+// of another device that used some codes holds the same account with its counter moved on.
+// FIXME: the file's counter is kept even when the copy's is higher; raising it to the copy's
+// would keep the codes that device showed from being shown here again.
 bool sameAccount(const ImportedAccount &a, const uint8_t *secret, int32_t secretLength,
-                 int32_t algorithm, int32_t digits, int32_t interval) {
+                 int32_t algorithm, int32_t digits, int32_t interval, bool counterBased) {
   return a.secretLength == secretLength && memcmp(a.secret, secret, size_t(secretLength)) == 0 &&
-         a.algorithm == algorithm && a.digits == digits && a.interval == interval;
+         a.algorithm == algorithm && a.digits == digits && a.counterBased == counterBased &&
+         (counterBased || a.interval == interval);
 }
 
 bool sameAsEntry(const ImportedAccount &a, const Entry &e) {
-  return sameAccount(a, e.secret, e.secretLength, e.algorithm, e.digits, e.interval);
+  return sameAccount(a, e.secret, e.secretLength, e.algorithm, e.digits, e.interval,
+                     e.counterBased);
 }
 
 bool sameAsAccount(const ImportedAccount &a, const ImportedAccount &b) {
-  return sameAccount(a, b.secret, b.secretLength, b.algorithm, b.digits, b.interval);
+  return sameAccount(a, b.secret, b.secretLength, b.algorithm, b.digits, b.interval,
+                     b.counterBased);
 }
 
 // The name an added item is written under.

@@ -87,6 +87,8 @@ bool listLine(MergeList *list, int index, int32_t lineNumber, const EntryLine &p
     item.account.algorithm = entry.algorithm;
     item.account.digits = entry.digits;
     item.account.interval = entry.interval;
+    item.account.counterBased = entry.counterBased;
+    item.account.counter = entry.counter;
     const size_t fieldLength = parts.fieldEnd - parts.fieldStart;
     // A field with blanks inside that make it longer than a sealed field is sealed anew.
     if (item.sealed && sameKey && fieldLength < sizeof item.sealedField)

@@ -78,7 +78,7 @@ bool skipField(Reader *r, int wire) {
 
 struct Parameters {
   Reader secret, name, issuer;
-  uint64_t algorithm, digits, type;
+  uint64_t algorithm, digits, type, counter;  // counter: an int64 in the message
 };
 
 bool readParameters(Reader r, Parameters *p) {
@@ -94,13 +94,14 @@ bool readParameters(Reader r, Parameters *p) {
     uint64_t *number = field == 4   ? &p->algorithm
                        : field == 5 ? &p->digits
                        : field == 6 ? &p->type
+                       : field == 7 ? &p->counter
                                     : nullptr;
     if (bytes != nullptr) {
       if (wire != lengthWire || !readBytes(&r, bytes)) return false;
     } else if (number != nullptr) {
       if (wire != varintWire || !readVarint(&r, number)) return false;
     } else if (!skipField(&r, wire)) {
-      return false;  // the counter (7) too: a TOTP account has no use for it
+      return false;
     }
   }
   return true;
@@ -127,8 +128,10 @@ void readName(const Parameters &p, char name[importedNameSize]) {
 // The name first: a refused account is still shown by it.
 UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
   readName(p, account->name);
-  if (p.type == 1) return counterBased;
-  if (p.type != 0 && p.type != 2) return unknownType;  // 0: not given, read as TOTP
+  // 1 is HOTP, 2 TOTP; 0, not given, is read as TOTP. An HOTP account without a counter
+  // field has the message's default, 0; one beyond maxCounter was negative as the int64 it is.
+  if (p.type > 2) return unknownType;
+  if (p.type == 1 && p.counter > maxCounter) return badCounter;
   const int algorithms[] = {SHA1, SHA1, SHA256, SHA512};
   if (p.algorithm > 3) return badAlgorithm;  // 4 is MD5
   if (p.digits > 2) return badDigits;
@@ -140,6 +143,8 @@ UriRefusal takeParameters(const Parameters &p, ImportedAccount *account) {
   account->algorithm = algorithms[p.algorithm];
   account->digits = p.digits == 2 ? 8 : 6;
   account->interval = defaultOptions.interval;  // the message carries none
+  account->counterBased = p.type == 1;
+  account->counter = p.type == 1 ? p.counter : 0;
   return none;
 }
 

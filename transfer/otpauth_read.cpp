@@ -1,4 +1,6 @@
 // Reading one otpauth:// link: otpauth://TYPE/LABEL?secret=...&issuer=...&algorithm=...
+// TYPE is totp, hotp (with its counter) or steam; the Steam forms the peers write are taken too
+// (README, "Accounts in and out").
 #include <cstring>
 
 #include "otp/base32.h"
@@ -29,6 +31,7 @@ enum ParameterIndex {
   intervalParameter,  // "period" in a link
   encoderParameter,
   pinParameter,
+  counterParameter,
   parameterCount
 };
 
@@ -36,7 +39,10 @@ enum ParameterIndex {
 // makes it: encoder=steam gives Steam's five characters, a pin (mOTP, Yandex) is mixed into
 // the code. Taken as TOTP, such an account would show codes that are never right.
 const char *const parameterNames[parameterCount] = {"secret", "issuer",  "algorithm", "digits",
-                                                    "period", "encoder", "pin"};
+                                                    "period", "encoder", "pin",       "counter"};
+
+// How the account's codes are made.
+enum class CodeKind { totp, hotp, steam };
 
 const char *find(const char *from, const char *end, char c) {
   const void *at = memchr(from, c, size_t(end - from));
@@ -120,36 +126,93 @@ bool readNumber(const Parameter &parameter, int32_t low, int32_t high, int32_t *
   return true;
 }
 
+// One of the three hashes; "STEAM" names no hash, and a link says Steam in its own ways.
 bool readAlgorithm(const Parameter &parameter, int32_t *algorithm) {
   char text[16];
   if (!readShortValue(parameter.value, text, sizeof text)) return false;
-  return text[0] == '\0' || parseAlgorithmName(text, algorithm);
+  int32_t read = *algorithm;
+  if (text[0] != '\0' && (!parseAlgorithmName(text, &read) || read == STEAM)) return false;
+  *algorithm = read;
+  return true;
 }
 
-// Why the account's codes would not be TOTP's although its type says totp: an encoder or a pin
-// that the link gives, or Steam as the issuer of its name, which the phone apps take for
-// Steam's codes (Steam's own links say nothing more). The name is looked at as the link writer
-// splits it again ("issuer:account"), so that a link the program writes for an account it
-// took is always taken back.
-UriRefusal codeFormRefusal(const Parameter parameters[parameterCount], const char *name) {
+// The counter an hotp link must give: the server's idea of the next code cannot be guessed,
+// and a guess of 0 would show codes the server has long passed.
+UriRefusal readCounterValue(const Parameter &parameter, uint64_t *counter) {
+  char text[24];
+  if (!parameter.given) return noCounter;
+  if (!readShortValue(parameter.value, text, sizeof text)) return badCounter;
+  if (text[0] == '\0') return noCounter;
+  return parseCounter(text, counter) ? none : badCounter;
+}
+
+// Whether the issuer, cleaned as the name is built from it, is Steam.
+bool steamIssuer(TextCursor issuer) {
+  char text[importedNameSize];
+  const TextCursor none{issuer.at, issuer.at, false, false};
+  buildImportedName(issuer, none, text);
+  return equalsNoCase(text, text + strlen(text), "steam");
+}
+
+// What the link's parameters say of how the codes are made beside its type: encoder=steam
+// makes a totp link Steam's, and Steam as the issuer does too, as the phone apps take it
+// (Steam's own links say nothing more), unless typeDecides. Another encoder or a pin is
+// refused. The issuer is looked at as it builds the name, so that a TOTP account named
+// "Steam:..." comes back through the link the writer gives it (that link has no issuer).
+UriRefusal codeForm(const Parameter parameters[parameterCount], TextCursor issuer,
+                    bool typeDecides, CodeKind *kind) {
   const TextCursor encoder = parameters[encoderParameter].value;
-  if (parameters[encoderParameter].given && holdsText(encoder))
-    return equalsNoCase(encoder.at, encoder.end, "steam") ? steamType : codeParameter;
+  if (parameters[encoderParameter].given && holdsText(encoder)) {
+    if (!equalsNoCase(encoder.at, encoder.end, "steam")) return codeParameter;
+    if (*kind == CodeKind::hotp) return steamCounter;
+    *kind = CodeKind::steam;
+  }
   if (parameters[pinParameter].given && holdsText(parameters[pinParameter].value))
     return codeParameter;
-  const char *colon = strchr(name, ':');
-  if (colon == nullptr) return none;
-  const char *first = name, *last = colon;
-  while (first < last && *first == ' ') first++;
-  while (last > first && last[-1] == ' ') last--;
-  return equalsNoCase(first, last, "steam") ? steamType : none;
+  if (*kind == CodeKind::totp && !typeDecides && steamIssuer(issuer)) *kind = CodeKind::steam;
+  return none;
 }
 
-UriRefusal typeRefusal(const char *type, const char *end) {
+UriRefusal readType(const char *type, const char *end, CodeKind *kind) {
+  *kind = CodeKind::totp;
   if (equalsNoCase(type, end, "totp")) return none;
-  if (equalsNoCase(type, end, "hotp")) return counterBased;
-  if (equalsNoCase(type, end, "steam")) return steamType;
+  *kind = CodeKind::hotp;
+  if (equalsNoCase(type, end, "hotp")) return none;
+  *kind = CodeKind::steam;
+  if (equalsNoCase(type, end, "steam")) return none;
   return unknownType;
+}
+
+// Hash, digits, period and counter as the kind takes them, into account. Steam's codes are
+// fixed: a link may repeat them (as the peers' writers do) but not ask for others. An hotp
+// link's period means nothing and is passed over.
+UriRefusal readOptions(const Parameter parameters[parameterCount], CodeKind kind,
+                       ImportedAccount *account) {
+  const Parameter &counter = parameters[counterParameter];
+  if (!readAlgorithm(parameters[algorithmParameter], &account->algorithm)) return badAlgorithm;
+  if (kind == CodeKind::steam) {
+    int32_t digits = steamDigits, interval = steamInterval;
+    if (counter.given && holdsText(counter.value)) return steamCounter;
+    if (account->algorithm != SHA1 ||
+        !readNumber(parameters[digitsParameter], 1, maxDigits, &digits) ||
+        digits != steamDigits ||
+        !readNumber(parameters[intervalParameter], minInterval, maxInterval, &interval) ||
+        interval != steamInterval)
+      return steamOptions;
+    account->algorithm = STEAM;
+    account->digits = steamDigits;
+    account->interval = steamInterval;
+    return none;
+  }
+  if (!readNumber(parameters[digitsParameter], minDigits, maxDigits, &account->digits))
+    return badDigits;
+  if (kind == CodeKind::hotp) {
+    account->counterBased = true;
+    return readCounterValue(counter, &account->counter);
+  }
+  if (!readNumber(parameters[intervalParameter], minInterval, maxInterval, &account->interval))
+    return badInterval;
+  return none;
 }
 
 // The label splits at its first ":"; only when it has none, at its first encoded one. The split
@@ -176,7 +239,8 @@ void splitLabel(const char *label, const char *end, TextCursor *issuer, TextCurs
 }
 }  // namespace
 
-UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account) {
+UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account,
+                          bool typeDecides) {
   const char *end = text + length;
   *account = ImportedAccount{};
   if (!startsWithNoCase(text, end, "otpauth://")) return notALink;
@@ -185,7 +249,8 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   const char *question = find(type, end, '?');
   const char *slash = find(type, question, '/');
   if (slash == question) return malformed;  // no label
-  UriRefusal why = typeRefusal(type, slash);
+  CodeKind kind = CodeKind::totp;
+  UriRefusal why = readType(type, slash, &kind);
   if (!escapesValid(slash + 1, end)) return why != none ? why : badEscape;
   Parameter parameters[parameterCount] = {};
   const char *query = question < end ? question + 1 : end;
@@ -198,20 +263,13 @@ UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *acco
   if (issuerValue.given && holdsText(issuerValue.value)) issuer = issuerValue.value;
   buildImportedName(issuer, name, account->name);
 
-  if (why == none) why = codeFormRefusal(parameters, account->name);
+  if (why == none) why = codeForm(parameters, issuer, typeDecides, &kind);
   if (why == none && !parameters[secretParameter].given) why = noSecret;
   if (why == none) why = readSecret(parameters[secretParameter].value, account);
   account->algorithm = defaultOptions.algorithm;
   account->digits = defaultOptions.digits;
   account->interval = defaultOptions.interval;
-  if (why == none && !readAlgorithm(parameters[algorithmParameter], &account->algorithm))
-    why = badAlgorithm;
-  if (why == none &&
-      !readNumber(parameters[digitsParameter], minDigits, maxDigits, &account->digits))
-    why = badDigits;
-  if (why == none &&
-      !readNumber(parameters[intervalParameter], minInterval, maxInterval, &account->interval))
-    why = badInterval;
+  if (why == none) why = readOptions(parameters, kind, account);
   if (why != none) forgetSecret(account);
   return why;
 }

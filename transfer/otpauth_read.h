@@ -6,5 +6,8 @@
 
 // One otpauth:// URI (the whole of text, no line end); the account is filled whole only when
 // the result is none. A refused account keeps its name where the link was whole enough to give
-// one, so that the user can tell which it was; its secret is gone.
-UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account);
+// one, so that the user can tell which it was; its secret is gone. typeDecides: the link
+// stands for a backup's account, whose type alone says how its codes are made (the issuer
+// "Steam" of a totp account is then only a name).
+UriRefusal readOtpauthUri(const char *text, size_t length, ImportedAccount *account,
+                          bool typeDecides = false);

@@ -6,9 +6,11 @@
 
 constexpr size_t otpauthUriSize = 512;  // room for the URI of any entry, NUL included
 
-// The URI of an entry: "otpauth://totp/" + percent-encoded name + "?secret=" + base32 without
-// padding, then "&issuer=" when the name reads issuer:account, and algorithm, digits, period
-// when they differ from the defaults. False only when size is too small.
+// The URI of an entry: "otpauth://totp/" (an HOTP account's "otpauth://hotp/") +
+// percent-encoded name + "?secret=" + base32 without padding, then "&issuer=" when the name
+// reads issuer:account, and algorithm, digits, period when they differ from the defaults, an
+// HOTP account's "&counter=N" in place of the period, a Steam account's "&digits=5&encoder=steam"
+// alone. False only when size is too small.
 bool writeOtpauthUri(const Entry &entry, char *uri, size_t size);
 
 // Whether the length bytes of name split into issuer and account at its first ":", as the link

@@ -91,6 +91,8 @@ void readService(const BackupJson &service, ImportList *list) {
   fields.algorithm = backupTextOr(otp, "algorithm", nullptr);
   fields.digits = backupNumber(otp, "digits");
   fields.period = backupNumber(otp, "period");
+  char counter[counterTextSize];
+  fields.counter = backupCounter(otp, "counter", counter);
   addBackupAccount(fields, list);
 }
 

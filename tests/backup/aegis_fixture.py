@@ -6,7 +6,7 @@ as Aegis's docs/vault.md describes them.
   aegis_fixture.py read VAULT [--password PW]
 
 ACCOUNTS and what read prints: one account a line, tab-separated:
-type, issuer, name, secret (base32), algo, digits, period.
+type, issuer, name, secret (base32), algo, digits, period (an hotp entry's counter).
 """
 import argparse
 import base64
@@ -32,7 +32,7 @@ def entry_of(account, args):
             "digits": int(account["digits"]), "period": int(account["period"])}
     if account["type"] == "hotp":
         info = {"secret": account["secret"], "algo": account["algo"],
-                "digits": int(account["digits"]), "counter": 0}
+                "digits": int(account["digits"]), "counter": int(account["period"])}
     if args.digits_as_text:
         info["digits"] = str(info["digits"])
     entry = {"type": account["type"], "uuid": str(uuid.uuid4()), "name": account["name"],
@@ -122,7 +122,8 @@ def read(args):
         uuid.UUID(e["uuid"], version=4)
         i = e["info"]
         out.append("\t".join([e["type"], e["issuer"], e["name"], i["secret"], i["algo"],
-                              str(i["digits"]), str(i.get("period", ""))]))
+                              str(i["digits"]),
+                              str(i["counter"] if e["type"] == "hotp" else i.get("period", ""))]))
     sys.stdout.buffer.write(("".join(line + "\n" for line in out)).encode("utf-8"))
 
 

@@ -26,14 +26,19 @@ const std::string cleanRows =
     "Account 3: add\n";
 const std::string cleanAdded = entryFile + "Café:bob:jr:GEZDGNBVGY3TQOJQ;SHA256,8,60\r\n" +
                                ":MFRGGZDFMZTWQ2LK\r\n";
-// The same with accounts that are refused: a counter-based one and a Steam one.
+// The same with accounts that are refused: an HOTP one without its counter and a Steam one
+// that asks for six digits.
 const std::string mixedLinks = cleanLinks +
-                               "otpauth://hotp/counter?secret=MFRGGZDFMZTWQ2LL&counter=3\n"
-                               "otpauth://totp/Steam:me?secret=GEZDGNBVGY3TQOJR&issuer=Steam\n";
-const std::string mixedRows =
-    cleanRows +
-    "counter: refused: HOTP (counter) accounts are not supported\n"
-    "Steam:me: refused: steam accounts (five-character codes) are not supported\n";
+                               "otpauth://hotp/counter?secret=MFRGGZDFMZTWQ2LL\n"
+                               "otpauth://totp/Steam:me?secret=GEZDGNBVGY3TQOJR&issuer=Steam&"
+                               "digits=6\n";
+const std::string noCounterRow =
+    "counter: refused: the HOTP account comes without its counter: which code is next is "
+    "unknown\n";
+const std::string steamRow =
+    "Steam:me: refused: a Steam account makes 5 characters from SHA1 every 30 seconds, and the "
+    "link asks for other codes\n";
+const std::string mixedRows = cleanRows + noCounterRow + steamRow;
 
 // --dry-run prints what the import would do and writes nothing; the import itself prints the
 // same rows and appends every "add" row in one rewrite, refused accounts or not, as the window
@@ -51,9 +56,8 @@ TEST_F(CliBackupTest, ImportALinkList) {
        "Account 3: already present: same secret\n"},
       {mixedLinks, mixedRows, 1, cleanAdded,
        "Café:bob:jr: already present: same secret\nalpha: already present: same secret\n"
-       "Account 3: already present: same secret\n"
-       "counter: refused: HOTP (counter) accounts are not supported\n"
-       "Steam:me: refused: steam accounts (five-character codes) are not supported\n"},
+       "Account 3: already present: same secret\n" +
+           noCounterRow + steamRow},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.rows);
@@ -101,9 +105,8 @@ TEST_F(CliBackupTest, AnAegisVaultInAndOut) {
   EXPECT_EQ(entryFile, read());
 
   r = run({"--password-stdin", "import", "vault.json"}, "phone pw\n");
-  EXPECT_EQ(1, r.status) << "the HOTP row is refused";
-  EXPECT_EQ("Café:bob:jr: add\nBank:me: refused: HOTP (counter) accounts are not supported\n",
-            r.out);
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("Café:bob:jr: add\nBank:me: add\n", r.out);
   EXPECT_EQ(oathtoolCode("GEZDGNBVGY3TQOJQ", "SHA256", 8, 60, 1234567),
             run({"code", "--at", "1234567", "Café"}).out);
 
@@ -115,8 +118,10 @@ TEST_F(CliBackupTest, AnAegisVaultInAndOut) {
   ASSERT_EQ(0, std::system(("python3 '" + script + "' read '" + path("out.json") +
                             "' --password 'desk pw' > '" + readBack + "'")
                                .c_str()));
+  // The HOTP account (its counter 30 in the last column) goes back as one.
   EXPECT_EQ("totp\t\talpha\tJBSWY3DPEHPK3PXP\tSHA1\t6\t30\n"
-            "totp\tCafé\tbob:jr\tGEZDGNBVGY3TQOJQ\tSHA256\t8\t60\n",
+            "totp\tCafé\tbob:jr\tGEZDGNBVGY3TQOJQ\tSHA256\t8\t60\n"
+            "hotp\tBank\tme\tMFRGGZDFMZTWQ2LL\tSHA1\t6\t30\n",
             read("read.tsv"));
 }
 

@@ -44,13 +44,15 @@ TEST_F(CliWriteTest, AddLinks) {
   EXPECT_EQ(added, read());
   EXPECT_EQ(oathtoolCode("JBSWY3DPEHPK3PXQ", "SHA1", 8, 30, 77), code("example", 77));
 
-  // Again: nothing added, nothing wrong. A counter-based link is refused: status 1.
+  // Again: nothing added, nothing wrong. An HOTP link without its counter is refused: status 1.
   r = run({"add", link});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("Example:alice: already present: same secret\n", r.err);
   r = run({"add", "otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP"});
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("x: refused: HOTP (counter) accounts are not supported\n", r.err);
+  EXPECT_EQ("x: refused: the HOTP account comes without its counter: which code is next is "
+            "unknown\n",
+            r.err);
   r = run({"add", "not a link"});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(added, read());

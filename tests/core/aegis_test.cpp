@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "code_kinds.h"
 #include "otp/base32.h"
+#include "otp/code.h"
 #include "tool_output.h"
 #include "otp/hash.h"
 #include "otp/totp.h"
@@ -32,7 +34,7 @@ constexpr char password[] = "correct hörse";
 
 struct Account {
   const char *type, *issuer, *name, *secret, *algo;
-  int digits, period;
+  int digits, period;  // period: an hotp entry's counter
   const char *kavrinName;  // the name the program gives it
   UriRefusal refusal;
 };
@@ -46,8 +48,11 @@ const Account accounts[] = {
      "SHA512", 8, 60, "Example", none},
     {"totp", "Mail", "me@example.org", "ONSWG4TFOQYTEMZU", "SHA1", 6, 45, "Mail:me@example.org",
      none},
-    {"hotp", "Counter", "c", "JBSWY3DPEHPK3PXP", "SHA1", 6, 30, "Counter:c", counterBased},
-    {"steam", "Steam", "gamer", "JBSWY3DPEHPK3PXP", "SHA1", 5, 30, "Steam:gamer", steamType},
+    {"hotp", "Counter", "c", "JBSWY3DPEHPK3PXP", "SHA1", 6, 17, "Counter:c", none},
+    {"hotp", "", "big", "GEZDGNBVGY3TQOJQ", "SHA1", 8, 0, "big", none},
+    {"steam", "Steam", "gamer", "JBSWY3DPEHPK3PXP", "SHA1", 5, 30, "Steam:gamer", none},
+    // The type decides: a totp entry with the issuer Steam is TOTP.
+    {"totp", "Steam", "old", "ONSWG4TFOQYTEMZU", "SHA1", 6, 30, "Steam:old", none},
     {"yandex", "Yandex", "y", "JBSWY3DPEHPK3PXP", "SHA256", 8, 30, "Yandex:y", unknownType},
 };
 
@@ -76,6 +81,8 @@ std::string run(const std::string &command, int *status = nullptr) {
 }
 
 using tooltest::oathtoolCode;
+using tooltest::oathtoolHotp;
+using tooltest::pythonSteamCode;
 
 std::string accountLine(const Account &a) {
   return std::string(a.type) + "\t" + a.issuer + "\t" + a.name + "\t" + a.secret + "\t" +
@@ -126,6 +133,34 @@ void expectAccounts(const std::vector<Account> &table) {
     const int length = base32Decode(a.secret, secret, sizeof secret);
     ASSERT_EQ(length, item.account.secretLength);
     EXPECT_EQ(0, memcmp(secret, item.account.secret, size_t(length)));
+    const ImportedAccount &account = item.account;
+    const std::string type = a.type;
+    if (type == "hotp") {
+      // Its counter, and oathtool's codes from it on.
+      EXPECT_TRUE(account.counterBased);
+      EXPECT_EQ(uint64_t(a.period), account.counter);
+      EXPECT_EQ(30, account.interval);
+      for (const uint64_t counter : {uint64_t(a.period), uint64_t(a.period) + 1}) {
+        char code[codeTextSize];
+        codeTextAt(account.algorithm, account.secret, size_t(account.secretLength),
+                   account.digits, counter, code);
+        EXPECT_EQ(oathtoolHotp(a.secret, a.digits, counter), code) << counter;
+      }
+      continue;
+    }
+    EXPECT_FALSE(account.counterBased);
+    if (type == "steam") {
+      EXPECT_EQ(STEAM, account.algorithm);
+      EXPECT_EQ(steamDigits, account.digits);
+      EXPECT_EQ(steamInterval, account.interval);
+      for (const long long at : {59LL, 1111111109LL, 2000000000LL}) {
+        char code[codeTextSize];
+        codeTextAt(STEAM, account.secret, size_t(account.secretLength), steamDigits,
+                   uint64_t(at / 30), code);
+        EXPECT_EQ(pythonSteamCode(a.secret, at), code) << at;
+      }
+      continue;
+    }
     EXPECT_STREQ(a.algo, algorithmName(item.account.algorithm));
     EXPECT_EQ(a.digits, item.account.digits);
     EXPECT_EQ(a.period, item.account.interval);
@@ -207,6 +242,12 @@ Table tableOf(const std::vector<Account> &list) {
                                                                                        : SHA512;
     e.digits = a.digits;
     e.interval = a.period;
+    if (std::string(a.type) == "hotp") {
+      e.counterBased = true;
+      e.counter = uint64_t(a.period);
+      e.interval = 30;
+    }
+    if (std::string(a.type) == "steam") e.algorithm = STEAM;
     t.names.push_back(a.kavrinName);
   }
   for (const std::string &name : t.names) t.pointers.push_back(name.c_str());
@@ -220,6 +261,11 @@ const std::vector<Account> written = {
     accounts[0], accounts[1],
     {"totp", "", "Example", accounts[2].secret, "SHA512", 8, 60, "Example", none}, accounts[3],
     {"totp", "", "a : b", "JBSWY3DPEHPK3PXP", "SHA256", 8, 86400, "a : b", none},
+    // Each kind under its type: HOTP with its counter, Steam with its fixed values.
+    {"hotp", "Bank", "ann", "JBSWY3DPEHPK3PXP", "SHA1", 6, 17, "Bank:ann", none},
+    {"hotp", "", "max", "GEZDGNBVGY3TQOJQ", "SHA1", 8, 2147483647, "max", none},
+    {"steam", "Steam", "gamer", "ONSWG4TFOQYTEMZU", "SHA1", 5, 30, "Steam:gamer", none},
+    {"totp", "Steam", "old", "ONSWG4TFOQYTEMZU", "SHA1", 6, 30, "Steam:old", none},
     {"totp", "Some Very Long Issuer Name Indeed", "someone.with.a.long.address@example.org",
      "JBSWY3DPEHPK3PXP", "SHA1", 6, 1,
      "Some Very Long Issuer Name Indeed:someone.with.a.long.address@example.org", none},

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "code_kinds.h"
+#include "otp/code.h"
 #include "otp/totp.h"
 #include "tool_output.h"
 #include "store/entry_rules.h"
@@ -32,6 +34,7 @@ struct Expected {
   const char *algorithm;
   int digits;
   int period;
+  long long counter = -1;  // an HOTP account's, as every writer gives it; -1: TOTP or Steam
 };
 constexpr char secret64[] =
     "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3"
@@ -41,8 +44,8 @@ const Expected accounts[] = {
     {"Bänk: Zürich:jörg:main", nullptr, none, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "SHA256", 7, 15},
     {"Ωmega:7", "Service:Ωmega:7", none, secret64, "SHA512", 8, 60},
     {"Ünïcode", nullptr, none, "ONSWG4TFOQYTEMZUGU3DOOBZ", "SHA1", 8, 45},
-    {"Counter:bob", nullptr, counterBased, nullptr, nullptr, 0, 0},
-    {"Steam:gamer", nullptr, steamType, nullptr, nullptr, 0, 0},
+    {"Counter:bob", nullptr, none, "JBSWY3DPEHPK3PXQ", "SHA1", 6, 30, 3},
+    {"Steam:gamer", nullptr, none, "JBSWY3DPEHPK3PXR", "STEAM", 5, 30},
 };
 
 std::string directory;  // where the writers put this run's fixtures
@@ -113,7 +116,25 @@ TEST_F(BackupFormats, EveryAccountIsReadWithTheCodesOathtoolGives) {
       EXPECT_EQ(algorithm, item.account.algorithm);
       EXPECT_EQ(e.digits, item.account.digits);
       EXPECT_EQ(e.period, item.account.interval);
+      EXPECT_EQ(e.counter >= 0, item.account.counterBased);
+      if (e.counter >= 0) {
+        // HOTP: its counter, and oathtool's code there.
+        EXPECT_EQ(uint64_t(e.counter), item.account.counter);
+        char code[codeTextSize];
+        codeTextAt(item.account.algorithm, item.account.secret,
+                   size_t(item.account.secretLength), item.account.digits,
+                   uint64_t(e.counter), code);
+        EXPECT_EQ(tooltest::oathtoolHotp(e.secret, e.digits, uint64_t(e.counter)), code);
+        continue;
+      }
       for (uint32_t at : times) {
+        if (algorithm == STEAM) {
+          const TotpCode code = totpAt(STEAM, item.account.secret,
+                                       size_t(item.account.secretLength), steamDigits,
+                                       steamInterval, at);
+          EXPECT_EQ(tooltest::pythonSteamCode(e.secret, at), code.text) << at;
+          continue;
+        }
         const TotpCode code =
             totpAt(item.account.algorithm, item.account.secret, size_t(item.account.secretLength),
                    item.account.digits, uint32_t(item.account.interval), at);

@@ -161,14 +161,14 @@ TEST(BackupDetect, TheFormatIsToldByContent) {
 // A list of links read as a backup gives the same rows as pasted; one with nothing in it says so.
 TEST(BackupDetect, LinksAreReadAsTheyArePasted) {
   const std::string text =
-      "otpauth://totp/Site:me?secret=JBSWY3DPEHPK3PXP\notpauth://hotp/Other?secret=AA&counter=1\n";
+      "otpauth://totp/Site:me?secret=JBSWY3DPEHPK3PXP\notpauth://hotp/Other?secret=AA\n";
   static ImportList list;
   ASSERT_EQ(BackupResult::ok, readBackup(reinterpret_cast<const uint8_t *>(text.data()),
                                          text.size(), nullptr, 0, &list));
   ASSERT_EQ(2, list.count);
   EXPECT_STREQ("Site:me", list.items[0].account.name);
   EXPECT_EQ(UriRefusal::none, list.items[0].refusal);
-  EXPECT_EQ(UriRefusal::counterBased, list.items[1].refusal);
+  EXPECT_EQ(UriRefusal::noCounter, list.items[1].refusal);
 
   const std::string empty = "{\"header\": 1}";
   EXPECT_EQ(BackupResult::notABackup, readBackup(reinterpret_cast<const uint8_t *>(empty.data()),

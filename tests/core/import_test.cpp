@@ -84,7 +84,7 @@ TEST_F(ImportTest, PlanFindsDuplicatesInTheTableAndWithinTheBatch) {
   addItem(accountOf("dup of table", 2));
   addItem(accountOf("new", 0x40));
   addItem(accountOf("dup of new", 0x40));
-  addItem(accountOf("refused", 0x41), UriRefusal::counterBased);
+  addItem(accountOf("refused", 0x41), UriRefusal::unknownType);
   addItem(accountOf("same bytes, shorter", 0x40, 9));
   addItem(accountOf("refused has no say", 0x41));
   planImport(&list, entryTable);
@@ -120,8 +120,8 @@ TEST_F(ImportTest, ActionTexts) {
   item.action = noRoom;
   EXPECT_EQ("no room: the list holds 100 entries", textOf(item));
   item.action = refused;
-  item.refusal = UriRefusal::counterBased;
-  EXPECT_EQ("refused: HOTP (counter) accounts are not supported", textOf(item));
+  item.refusal = UriRefusal::unknownType;
+  EXPECT_EQ("refused: the account type is not TOTP, HOTP or Steam", textOf(item));
   char small[8];
   importActionText(item, small, sizeof small);
   EXPECT_STREQ("refused", small);

@@ -123,6 +123,28 @@ TEST_F(MergeTest, EachAccountIsAddedOrPresentOrAddedUnderAFreeNameOrRefused) {
   EXPECT_TRUE(exists(copyName)) << "a refused line keeps the copy";
 }
 
+// An HOTP line whose counter moved on in the copy is the account the file holds; an HOTP line
+// with a TOTP account's secret is another account. Steam and HOTP lines are added with their
+// options, the counter included.
+TEST_F(MergeTest, HotpAndSteamLinesKeepTheirKindAndCounter) {
+  loadFile("h:JBSWY3DP;SHA1,6,,hotp=5\nt:GEZDGNBV\n");
+  write(copyName,
+        "h:JBSWY3DP;SHA1,6,,hotp=9\n"
+        "new:ONSWG4TFOQ;SHA256,8,,hotp=3\n"
+        "s:MFRGGZDF;STEAM\n"
+        "t2:GEZDGNBV;SHA1,6,,hotp=0\n"
+        "s2:MFRGGZDF;STEAM\n");
+  plan({{copyName, nullptr}});
+  EXPECT_EQ((Rows{"h: already present", "new: add", "s: add", "t2: add",
+                  "s2: already present as s"}),
+            rows());
+  ASSERT_EQ(RewriteResult::ok, writeMerge(list));
+  EXPECT_EQ(
+      "h:JBSWY3DP;SHA1,6,,hotp=5\r\nt:GEZDGNBV\r\nnew:ONSWG4TFOQ;SHA256,8,,hotp=3\r\n"
+      "s:MFRGGZDF;STEAM\r\nt2:GEZDGNBV;SHA1,6,,hotp=0\r\n",
+      read("totp.txt"));
+}
+
 // Two copies that bring the same new account add it once; a copy whose every account is taken
 // is removed after the write, and one that changed since it was read is not.
 TEST_F(MergeTest, CopiesMergedTogetherAddAnAccountOnceAndAreRemovedOnlyUnchanged) {

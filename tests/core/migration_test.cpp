@@ -42,12 +42,14 @@ struct Account {
   int algorithm = 1;  // SHA1
   int digits = 1;     // six
   int type = 2;       // TOTP
+  uint64_t counter = 0;
+  bool counterField = true;  // the message holds field 7
 };
 
 Bytes parametersOf(const Account &a) {
   return lengthField(1, a.secret) + lengthField(2, a.name) + lengthField(3, a.issuer) +
          numberField(4, uint64_t(a.algorithm)) + numberField(5, uint64_t(a.digits)) +
-         numberField(6, uint64_t(a.type)) + numberField(7, 0);
+         numberField(6, uint64_t(a.type)) + (a.counterField ? numberField(7, a.counter) : "");
 }
 
 Bytes messageOf(const std::vector<Account> &accounts) {
@@ -124,7 +126,11 @@ TEST(ReadMigrationUri, EachAccountTakenOrRefusedOnItsOwn) {
       {"\x10\x20", "Bank:erin", "Bank", 3, 0, 0},  // it starts with "issuer:"; enums left at zero
       {"\x11", "", "OnlyIssuer", 0, 1, 2},         // no name: the issuer alone
       {s64, " #frank ", "", 1, 1, 2},              // cleaned like any name
-      {"\x12", "hotp", "x", 1, 1, 1},              // HOTP
+      {"\x12", "hotp", "x", 1, 1, 1, 17},          // HOTP, with its counter
+      {"\x17", "max", "x", 2, 2, 1, 9223372036854775807u},
+      {"\x18", "beyond", "x", 1, 1, 1, 9223372036854775808u},  // an int64 below 0
+      {"\x19", "zero", "x", 1, 1, 1, 0, false},    // no counter field: the message's 0
+      {"\x1a", "totp", "x", 1, 1, 2, 5},           // a TOTP account's counter is passed over
       {"\x13", "md5", "x", 4, 1, 2},               // MD5
       {"\x14", "seven", "x", 1, 3, 2},             // digits other than six or eight
       {"\x15", "type", "x", 1, 1, 3},              // a type that does not exist
@@ -139,12 +145,18 @@ TEST(ReadMigrationUri, EachAccountTakenOrRefusedOnItsOwn) {
     const char *name;
     UriRefusal why;
     int algorithm = 0, digits = 0;
+    bool counterBased = false;
+    uint64_t counter = 0;
   } expected[] = {{"ACME Co:john@example.com", none, SHA1, 6},
                   {"Bank:dave", none, SHA256, 8},
                   {"Bank:erin", none, SHA512, 6},
                   {"OnlyIssuer", none, SHA1, 6},
                   {"frank", none, SHA1, 6},
-                  {"", counterBased},
+                  {"x:hotp", none, SHA1, 6, true, 17},
+                  {"x:max", none, SHA256, 8, true, 9223372036854775807u},
+                  {"", badCounter},
+                  {"x:zero", none, SHA1, 6, true, 0},
+                  {"x:totp", none, SHA1, 6, false, 0},
                   {"", badAlgorithm},
                   {"", badDigits},
                   {"", unknownType},
@@ -164,6 +176,8 @@ TEST(ReadMigrationUri, EachAccountTakenOrRefusedOnItsOwn) {
     EXPECT_EQ(expected[i].algorithm, item.account.algorithm);
     EXPECT_EQ(expected[i].digits, item.account.digits);
     EXPECT_EQ(30, item.account.interval);
+    EXPECT_EQ(expected[i].counterBased, item.account.counterBased);
+    EXPECT_EQ(expected[i].counter, item.account.counter);
   }
 }
 
@@ -326,7 +340,7 @@ TEST(ReadImportText, LinesInOrderBlanksSkipped) {
     const char *name;
     UriRefusal why;
   } expected[] = {{"one", none},       {"mig", none},          {"mig", none}, {"", notALink},
-                  {"x", counterBased}, {"", badMigrationData}, {"last", none}};
+                  {"x", secretTooShort}, {"", badMigrationData}, {"last", none}};
   ASSERT_EQ(7, list.count);
   EXPECT_EQ(0, list.more);
   for (int i = 0; i < list.count; i++) {

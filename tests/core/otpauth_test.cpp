@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "otp/base32.h"
+#include "otp/code.h"
 #include "otp/hash.h"
 #include "transfer/account.h"
 #include "transfer/otpauth_read.h"
@@ -153,22 +154,107 @@ TEST(ReadOtpauthUri, HardCasesAreTaken) {
   }
 }
 
+// Steam's and HOTP's accounts as the peers write their links.
+struct Kind {
+  std::string uri;
+  std::string name;
+  int algorithm, digits, interval;
+  bool counterBased;
+  uint64_t counter;
+};
+
+const Kind kindCases[] = {
+    {"otpauth://hotp/Bank:ann?secret=JBSWY3DP&counter=17", "Bank:ann", SHA1, 6, 30, true, 17},
+    {"otpauth://HOTP/x?secret=JBSWY3DP&counter=0", "x", SHA1, 6, 30, true, 0},
+    // An HOTP link's period says nothing; its hash and digits are as TOTP's.
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=5&algorithm=SHA256&digits=8&period=60", "x",
+     SHA256, 8, 30, true, 5},
+    {"otpauth://hotp/x?secret=JBSWY3DP&period=0&counter=9223372036854775807", "x", SHA1, 6, 30,
+     true, 9223372036854775807u},
+    // The issuer Steam makes no HOTP account Steam's.
+    {"otpauth://hotp/Steam:me?secret=JBSWY3DP&counter=2", "Steam:me", SHA1, 6, 30, true, 2},
+    // A totp link's counter is passed over, as before.
+    {"otpauth://totp/x?secret=JBSWY3DP&counter=5", "x", SHA1, 6, 30, false, 0},
+    // Aegis writes otpauth://steam/ with Steam's values repeated.
+    {"otpauth://steam/Steam%3Ame?period=30&digits=5&algorithm=SHA1&secret=JBSWY3DP&issuer=Steam",
+     "Steam:me", STEAM, 5, 30, false, 0},
+    {"otpauth://STEAM/me?secret=JBSWY3DP", "me", STEAM, 5, 30, false, 0},
+    // encoder=steam, as the libraries read it.
+    {"otpauth://totp/me?secret=JBSWY3DP&encoder=steam", "me", STEAM, 5, 30, false, 0},
+    {"otpauth://totp/me?secret=JBSWY3DP&issuer=Steam&digits=5&encoder=STEAM", "Steam:me", STEAM,
+     5, 30, false, 0},
+    // The issuer Steam, as Steam's own link and the apps that go by it write it.
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam", "Steam:me", STEAM, 5, 30, false, 0},
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP", "Steam:me", STEAM, 5, 30, false, 0},
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&digits=5", "Steam:me", STEAM, 5, 30,
+     false, 0},
+    {"otpauth://totp/Steam%3Ame?secret=JBSWY3DP", "Steam:me", STEAM, 5, 30, false, 0},
+    {"otpauth://totp/me?secret=JBSWY3DP&issuer=%20steam%20", "steam:me", STEAM, 5, 30, false, 0},
+    // No issuer before the literal colon: a TOTP account named so, as the writer gives it.
+    {"otpauth://totp/:Steam%3Ame?secret=JBSWY3DP", "Steam:me", SHA1, 6, 30, false, 0},
+    {"otpauth://totp/:Steam:me?secret=JBSWY3DP", "Steam:me", SHA1, 6, 30, false, 0},
+    // An issuer that only begins with Steam is another.
+    {"otpauth://totp/Steamy:me?secret=JBSWY3DP", "Steamy:me", SHA1, 6, 30, false, 0},
+};
+
+TEST(ReadOtpauthUri, SteamAndHotpFormsAreTaken) {
+  for (const Kind &c : kindCases) {
+    SCOPED_TRACE(c.uri);
+    ImportedAccount account;
+    memset(&account, 0x5A, sizeof account);
+    ASSERT_EQ(none, readOtpauthUri(c.uri.data(), c.uri.size(), &account));
+    EXPECT_EQ(c.name, account.name);
+    EXPECT_EQ(bytesOf("JBSWY3DP"), secretOf(account));
+    EXPECT_EQ(c.algorithm, account.algorithm);
+    EXPECT_EQ(c.digits, account.digits);
+    EXPECT_EQ(c.interval, account.interval);
+    EXPECT_EQ(c.counterBased, account.counterBased);
+    EXPECT_EQ(c.counter, account.counter);
+  }
+}
+
+// A backup's type alone says how its codes are made: its totp account with the issuer Steam is
+// a TOTP account.
+TEST(ReadOtpauthUri, WhenTheTypeDecidesTheIssuerSteamIsOnlyAName) {
+  const std::string uri = "otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam";
+  ImportedAccount account;
+  ASSERT_EQ(none, readOtpauthUri(uri.data(), uri.size(), &account, true));
+  EXPECT_STREQ("Steam:me", account.name);
+  EXPECT_EQ(SHA1, account.algorithm);
+  EXPECT_EQ(6, account.digits);
+  const std::string steam = "otpauth://totp/me?secret=JBSWY3DP&encoder=steam";
+  ASSERT_EQ(none, readOtpauthUri(steam.data(), steam.size(), &account, true));
+  EXPECT_EQ(STEAM, account.algorithm);
+}
+
 struct Refused {
   std::string uri;
   UriRefusal why;
 };
 
 const Refused refusedCases[] = {
-    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1", counterBased},
-    {"otpauth://HOTP/x?secret=JBSWY3DP", counterBased},
-    {"otpauth://steam/x?secret=JBSWY3DP", steamType},
-    // Links of the type totp whose codes are not TOTP's: the peers read these parameters.
-    {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&encoder=steam", steamType},
-    {"otpauth://totp/me?secret=JBSWY3DP&encoder=STEAM&digits=5", steamType},
-    {"otpauth://totp/Steam:me?secret=JBSWY3DP", steamType},  // as Steam itself writes it
-    // An empty issuer before the colon: the name still reads "Steam:me", as its link would.
-    {"otpauth://totp/:Steam:me?secret=JBSWY3DP", steamType},
-    {"otpauth://totp/me?secret=JBSWY3DP&issuer=%20steam%20", steamType},
+    // An HOTP link must say which code is next; a Steam account's codes are fixed and come
+    // from the clock.
+    {"otpauth://HOTP/x?secret=JBSWY3DP", noCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=", noCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=9223372036854775808", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=99999999999999999999", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=-1", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=%2B1", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1+", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1%000", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=0x10", badCounter},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1&digits=5", badDigits},
+    {"otpauth://hotp/x?secret=JBSWY3DP&counter=1&encoder=steam", steamCounter},
+    {"otpauth://steam/x?secret=JBSWY3DP&counter=3", steamCounter},
+    {"otpauth://totp/x?secret=JBSWY3DP&encoder=steam&counter=0", steamCounter},
+    {"otpauth://steam/x?secret=JBSWY3DP&digits=6", steamOptions},
+    {"otpauth://steam/x?secret=JBSWY3DP&period=60", steamOptions},
+    {"otpauth://totp/me?secret=JBSWY3DP&encoder=steam&algorithm=SHA256", steamOptions},
+    {"otpauth://totp/Steam:me?secret=JBSWY3DP&digits=8", steamOptions},
+    {"otpauth://totp/me?secret=JBSWY3DP&issuer=Steam&period=15", steamOptions},
+    {"otpauth://totp/x?secret=JBSWY3DP&algorithm=STEAM", badAlgorithm},
+    {"otpauth://steam/x?secret=JBSWY3DP&algorithm=STEAM", badAlgorithm},
     {"otpauth://totp/x?secret=JBSWY3DP&pin=1234", codeParameter},
     {"otpauth://totp/x?secret=JBSWY3DP&PIN=1234&digits=9", codeParameter},
     {"otpauth://totp/x?secret=JBSWY3DP&encoder=yandex", codeParameter},
@@ -236,10 +322,10 @@ TEST(ReadOtpauthUri, ARefusedAccountKeepsItsName) {
     UriRefusal why;
     const char *name;
   } cases[] = {
-      {"otpauth://hotp/Bank:ann?secret=JBSWY3DP&counter=1", counterBased, "Bank:ann"},
+      {"otpauth://hotp/Bank:ann?secret=JBSWY3DP", noCounter, "Bank:ann"},
       {"otpauth://totp/Shop:bo%20b?secret=JBSWY3DP&digits=9&issuer=Store", badDigits, "Store:bo b"},
       {"otpauth://totp/Mail?secret=JBSWY3D1", secretNotBase32, "Mail"},
-      {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&encoder=steam", steamType,
+      {"otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&digits=6", steamOptions,
        "Steam:me"},
       {"otpauth://totp/Bank:ann?secret=JBSWY3DP&pin=0000", codeParameter, "Bank:ann"},
       {"otpauth://totp/x%2?secret=JBSWY3DP", badEscape, ""},
@@ -270,8 +356,11 @@ TEST(UriRefusalText, EveryReasonHasItsOwnText) {
 // --- the link of an entry
 
 Entry entryOf(const std::string &name, const std::vector<uint8_t> &secret, int algorithm = SHA1,
-              int digits = 6, int interval = 30) {
+              int digits = 6, int interval = 30, bool counterBased = false,
+              uint64_t counter = 0) {
   Entry entry{};
+  entry.counterBased = counterBased;
+  entry.counter = counter;
   snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
   memcpy(entry.secret, secret.data(), secret.size());
   entry.secretLength = int32_t(secret.size());
@@ -299,6 +388,21 @@ TEST(WriteOtpauthUri, IssuerParameterAndOnlyOptionsThatDiffer) {
   // literal one that leaves the issuer empty.
   EXPECT_EQ("otpauth://totp/:a%20%3A%20b?secret=JBSWY3DP",
             uriOf(entryOf("a : b", bytesOf("JBSWY3DP"))));
+}
+
+TEST(WriteOtpauthUri, HotpWithItsCounterSteamWithItsEncoder) {
+  const std::vector<uint8_t> secret = bytesOf("JBSWY3DP");
+  EXPECT_EQ("otpauth://hotp/Bank:ann?secret=JBSWY3DP&issuer=Bank&counter=17",
+            uriOf(entryOf("Bank:ann", secret, SHA1, 6, 30, true, 17)));
+  EXPECT_EQ("otpauth://hotp/x?secret=JBSWY3DP&algorithm=SHA256&digits=8&counter=0",
+            uriOf(entryOf("x", secret, SHA256, 8, 30, true, 0)));
+  EXPECT_EQ("otpauth://totp/Steam:me?secret=JBSWY3DP&issuer=Steam&digits=5&encoder=steam",
+            uriOf(entryOf("Steam:me", secret, STEAM, 5, 30)));
+  EXPECT_EQ("otpauth://totp/gamer?secret=JBSWY3DP&digits=5&encoder=steam",
+            uriOf(entryOf("gamer", secret, STEAM, 5, 30)));
+  // A TOTP account whose issuer reads Steam: no issuer, so that no reader takes Steam's codes.
+  EXPECT_EQ("otpauth://totp/:steam%3Ame?secret=JBSWY3DP",
+            uriOf(entryOf("steam:me", secret)));
 }
 
 TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
@@ -330,6 +434,10 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
       "caf\xC3\xA9:\xE2\x82\xAC",
       {"\xFF\xFE latin-1 \xE9", "latin-1"},
       "a#b",
+      "Steam:me",
+      "STEAM:me",
+      ":Steam",
+      "Steam :me",
       std::string(47, 'n'),
       {std::string(23, '\xE9') + ":" + std::string(23, '\xE9'), ""},
       {"a\xE2\x80\xAE" "b:c\xC2\x85", "ab:c"},
@@ -340,12 +448,18 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
   const struct {
     std::vector<uint8_t> secret;
     int algorithm, digits, interval;
-  } values[] = {{{0x42}, SHA1, 6, 30},
-                {bytesOf("JBSWY3DPEHPK3PXP"), SHA256, 7, 1},
-                {secret64, SHA512, 8, 86400}};
+    bool counterBased;
+    uint64_t counter;
+  } values[] = {{{0x42}, SHA1, 6, 30, false, 0},
+                {bytesOf("JBSWY3DPEHPK3PXP"), SHA256, 7, 1, false, 0},
+                {secret64, SHA512, 8, 86400, false, 0},
+                {{0x42}, STEAM, 5, 30, false, 0},
+                {secret64, SHA1, 6, 30, true, 0},
+                {bytesOf("JBSWY3DPEHPK3PXP"), SHA512, 8, 30, true, 9223372036854775807u}};
   for (const Name &name : names) {
     for (const auto &v : values) {
-      const Entry entry = entryOf(name.name, v.secret, v.algorithm, v.digits, v.interval);
+      const Entry entry = entryOf(name.name, v.secret, v.algorithm, v.digits, v.interval,
+                                  v.counterBased, v.counter);
       const std::string uri = uriOf(entry);
       SCOPED_TRACE(uri);
       ImportedAccount account;
@@ -355,6 +469,8 @@ TEST(WriteOtpauthUri, RoundTripGivesTheEntryBack) {
       EXPECT_EQ(v.algorithm, account.algorithm);
       EXPECT_EQ(v.digits, account.digits);
       EXPECT_EQ(v.interval, account.interval);
+      EXPECT_EQ(v.counterBased, account.counterBased);
+      EXPECT_EQ(v.counter, account.counter);
     }
   }
 }
@@ -371,6 +487,10 @@ TEST(WriteOtpauthUri, TheLongestLinkFitsAndATooSmallBufferIsRefused) {
   EXPECT_FALSE(writeOtpauthUri(worst, uri, length));
   EXPECT_EQ(std::string(length, '\0'), std::string(uri, length));  // no part of a secret left
   EXPECT_FALSE(writeOtpauthUri(worst, uri, 0));
+  // An HOTP account's largest counter in place of the period.
+  const Entry counted = entryOf(std::string(23, '\xE9') + ":" + std::string(23, '\xE9'),
+                                secret64, SHA512, 8, 30, true, 9223372036854775807u);
+  EXPECT_TRUE(writeOtpauthUri(counted, uri, sizeof uri));
 }
 
 }  // namespace

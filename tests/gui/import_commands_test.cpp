@@ -214,7 +214,7 @@ TEST_F(ImportTest, ASingleAccountNotTakenIsExplained) {
       {"otpauth://totp/dup?secret=onswg4tfoq",
        "This account is already in the list (same secret)."},
       {"just some text", "This account cannot be imported: "},
-      {"otpauth://hotp/counter?secret=JBSWY3DPEHPK3PXP&counter=1",
+      {"otpauth://hotp/counter?secret=JBSWY3DPEHPK3PXP",
        "This account cannot be imported: "},
       {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=9", "This account cannot be imported: "},
       {"\r\n  \r\n", "No otpauth URI was found."},
@@ -228,6 +228,28 @@ TEST_F(ImportTest, ASingleAccountNotTakenIsExplained) {
   }
 }
 
+// One HOTP or Steam account is listed, not put in the editor, whose form holds neither a
+// counter nor Steam's options: OK writes its line whole.
+TEST_F(ImportTest, OneHotpOrSteamAccountIsListedAndWrittenWhole) {
+  const struct {
+    std::string link, row, line;
+  } cases[] = {
+      {"otpauth://hotp/Bank:ann?secret=MZXW6YTBOI&counter=17", "Bank:ann: add",
+       "Bank:ann:MZXW6YTBOI;SHA1,6,,hotp=17"},
+      {"otpauth://totp/gamer?secret=MZXW6YTBOI&encoder=steam", "gamer: add",
+       "gamer:MZXW6YTBOI;STEAM"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.link);
+    load(existing);
+    pasteAndRun(c.link, importTitle, [&c](HWND window) {
+      EXPECT_EQ(std::vector<std::string>{c.row}, rowsOf(window));
+      press(Qt::Key_Return);
+    });
+    EXPECT_EQ(existing + c.line + "\r\n", read());
+  }
+}
+
 // Several accounts: a row each says what OK will do; OK appends every "add" in one rewrite,
 // Cancel none.
 TEST_F(ImportTest, SeveralUrisAreListedAndOkAppendsThoseAdded) {
@@ -235,7 +257,7 @@ TEST_F(ImportTest, SeveralUrisAreListedAndOkAppendsThoseAdded) {
       "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop\r\n"
       "otpauth://totp/again?secret=ONSW-G4TF-OQ\n"
       "\n"
-      "otpauth://hotp/counter?secret=MZXW6YTBOI&counter=3\n"
+      "otpauth://hotp/counter?secret=MZXW6YTBOI\n"
       "otpauth://totp/Mail:bea?secret=MZXW6YTBOI&period=60\n"
       "otpauth://totp/twice?secret=JBSWY3DPEHPK3PXP\n";
   for (bool ok : {false, true}) {
@@ -394,7 +416,7 @@ TEST_F(ImportTest, QrCodesFromAPictureFile) {
   const std::vector<MigrationAccount> accounts = {
       {"Hello!\xde\xad\xbe\xef", "alice@example.com", "Example", 1, 1, 2},
       {"12345678901234567890", "bob", "Bank", 3, 2, 2},
-      {"abcdefghij", "counter", "", 1, 1, 1},
+      {"abcdefghij", "counter", "", 1, 1, 3},  // a type that does not exist
   };
   ASSERT_TRUE(qrPng(migrationUri(accounts), migration));
   write("not-a-picture.png", "plain text\n");
@@ -514,7 +536,7 @@ TEST_F(ImportTest, BackupFileOfLinksIsListedAndOkAppendsThoseAdded) {
   write("accounts.txt",
         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop\n"
         "otpauth://totp/again?secret=ONSWG4TFOQ\n"
-        "otpauth://hotp/counter?secret=MZXW6YTBOI&counter=3\n"
+        "otpauth://hotp/counter?secret=MZXW6YTBOI\n"
         "otpauth://totp/Mail:bea?secret=MZXW6YTBOI&period=60\n");
   write("one.txt", "otpauth://totp/solo?secret=MFRGGZDFMZTWQ2LK\n");
   // The rows' beginnings: a refusal's reason is the links' own.
