@@ -135,10 +135,13 @@ TEST_F(AccountCodeTest, AnHotpAccountsCounterIsWrittenBeforeItsCodeShows) {
       const std::string grouped =
           code.substr(0, size_t(c.digits / 2)) + " " + code.substr(size_t(c.digits / 2));
       setTestClock(1111111109);  // the red part of a step, for a code of the clock
+      // The clock plays no part: no warning of it either.
+      clockSynchronised = [] { return false; };
       openSelected([&] {
         EXPECT_EQ(written, read()) << "the counter is spent before its code shows";
         EXPECT_EQ(code, codeText);
         EXPECT_STREQ("", nextCodeText);
+        EXPECT_FALSE(clockWarningShown);
         EXPECT_EQ("bank, code " + grouped + " | counter " + std::to_string(counter), spoken());
         press(Qt::Key_N);
         EXPECT_TRUE(windowUp("TOTP")) << "N closed the window";
