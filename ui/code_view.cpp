@@ -38,7 +38,8 @@ void computeCodeView(const Entry &entry, uint32_t now, CodeView *view) {
   snprintf(view->nextText, sizeof view->nextText, "%s", next.text);
   view->showsNext = view->colour == SYSCLR_ALERTTEXT;
   view->nextRow[0] = '\0';
-  if (view->showsNext) groupCode(entry, "next ", view->nextText, view->nextRow, sizeof view->nextRow);
+  if (view->showsNext)
+    groupCode(entry, "next ", view->nextText, view->nextRow, sizeof view->nextRow);
 }
 
 // An HOTP code does not expire with the clock: nothing red, no next code (showing it would

@@ -7,14 +7,14 @@
 
 // What the window shows at a time, apart from any window.
 struct CodeView {
-  uint32_t remaining;  // seconds, interval down to 1; 0 for an HOTP account's code
-  LONG colour;         // the palette's text colour, or its readable red in the last sixth
-  char codeText[16];   // exactly digits decimal characters, or Steam's five characters
-  char codeRow[32];    // the code in two groups, Steam's in one
+  uint32_t remaining;     // seconds, interval down to 1; 0 for an HOTP account's code
+  LONG colour;            // the palette's text colour, or its readable red in the last sixth
+  char codeText[16];      // exactly digits decimal characters, or Steam's five characters
+  char codeRow[32];       // the code in two groups, Steam's in one
   char remainingRow[32];  // "12 s remaining", or "counter 17" for an HOTP account
-  bool showsNext;     // in the red part: the next step's code is shown under the code
-  char nextText[16];  // the next step's code, digits only, whether shown or not
-  char nextRow[40];   // "next 123 456" while shown, else empty
+  bool showsNext;         // in the red part: the next step's code is shown under the code
+  char nextText[16];      // the next step's code, digits only, whether shown or not
+  char nextRow[40];       // "next 123 456" while shown, else empty
 };
 void computeCodeView(const Entry &entry, uint32_t now, CodeView *view);
 // An HOTP account's code at the counter its line gave up for it.

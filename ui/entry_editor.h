@@ -14,8 +14,8 @@ struct EntryForm {
   char initialName[48];     // the name the editor opened with; empty for a new entry
   char initialSecret[128];  // the secret text the editor opened with; empty for a new entry
   char optionsText[optionsTextSize];  // set by validation: empty for SHA1, 6, 30
-  bool secretAsShown;       // set by validation: the secret field still holds initialSecret
-  bool nameAsShown;         // set by validation: an entry's name field still holds initialName
+  bool secretAsShown;  // set by validation: the secret field still holds initialSecret
+  bool nameAsShown;    // set by validation: an entry's name field still holds initialName
   bool accepted;
 };
 extern EntryForm entryForm;

@@ -76,7 +76,10 @@ TEST_F(AccountCodeTest, ASteamAccountShowsFiveLettersOfItsAlphabet) {
   const struct {
     uint32_t now;
     bool red;
-  } cases[] = {{59, true}, {1111111080, false}, {1234567890, false}, {2000000000, false},
+  } cases[] = {{59, true},
+               {1111111080, false},
+               {1234567890, false},
+               {2000000000, false},
                {1111111109, true}};
   load(file, 1);
   setTestClock(cases[0].now);
@@ -180,11 +183,12 @@ TEST_F(AccountCodeTest, AFailedWriteShowsTheSaveErrorAndNoCode) {
     answerBoxes(QMessageBox::Ok, &box);
     bool windowShown = false;
     QObject owner;
-    when(&owner, [] { return visibleWindow("TOTP") != nullptr; },
-         [&windowShown] {
-           windowShown = true;
-           visibleWindow("TOTP")->close();
-         });
+    when(
+        &owner, [] { return visibleWindow("TOTP") != nullptr; },
+        [&windowShown] {
+          windowShown = true;
+          visibleWindow("TOTP")->close();
+        });
     press(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&box] { return box.count == 1 && openMessageBox() == nullptr; }));
     EXPECT_EQ(expected, box.text);

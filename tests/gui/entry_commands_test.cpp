@@ -241,14 +241,12 @@ TEST_F(EntryCommandsTest, ModifyShowsAndChangesSteamAndHotpOptions) {
     const char *typedInterval, *typedCounter;             // nullptr: left as shown
     std::string written;
   } cases[] = {
-      {"s:MZXW6YTB;STEAM\r\n", "STEAM", "5", "30", "", nullptr, nullptr,
-       "s:MZXW6YTB;STEAM\r\n"},
+      {"s:MZXW6YTB;STEAM\r\n", "STEAM", "5", "30", "", nullptr, nullptr, "s:MZXW6YTB;STEAM\r\n"},
       {"h:MZXW6YTB;SHA256,8,,hotp=17\r\n", "SHA256", "8", "", "17", nullptr, nullptr,
        "h:MZXW6YTB;SHA256,8,,hotp=17\r\n"},
       {"h:MZXW6YTB;SHA1,6,,hotp=17\r\n", "SHA1", "6", "", "17", nullptr, "40",
        "h:MZXW6YTB;SHA1,6,,hotp=40\r\n"},
-      {"h:MZXW6YTB;SHA1,6,,hotp=17\r\n", "SHA1", "6", "", "17", "30", "",
-       "h:MZXW6YTB\r\n"},
+      {"h:MZXW6YTB;SHA1,6,,hotp=17\r\n", "SHA1", "6", "", "17", "30", "", "h:MZXW6YTB\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.written);
