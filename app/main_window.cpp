@@ -5,6 +5,7 @@
 #include "app/settings_glue.h"
 
 #include "commands/backup_import.h"
+#include "commands/code_commands.h"
 #include "commands/entry_commands.h"
 #include "commands/export_commands.h"
 #include "commands/import_commands.h"
@@ -122,8 +123,7 @@ static MRESULT listControl(HWND window, MPARAM mp1) {
     unlockProgram(window);
     return 0;
   }
-  const int index = selectedIndex();
-  if (index >= 0 && index < entryTable.count) openCodeWindow(window, entryTable.entries[index]);
+  applyOutcome(window, showEntryCode(window, selectedIndex()));
   return 0;
 }
 

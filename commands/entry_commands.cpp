@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "otp/base32.h"
+#include "otp/code.h"
 #include "otp/hash.h"
 #include "otp/wipe.h"
 #include "store/entry.h"
@@ -30,13 +31,20 @@ constexpr int lineSize = 2 * keptPartSize + 40;
 static_assert(keptPartSize >= sealedTextSize);  // a new sealed field is "$" and 122 characters
 constexpr int questionSize = 96;
 
-// The option fields show every value, the defaults too.
+// The option fields show every value, the defaults too, Steam's fixed 5 and 30 among them; an
+// HOTP account shows its counter and no interval, a TOTP account an empty counter.
 void formOptions(const EntryOptions &options) {
   snprintf(entryForm.algorithmText, sizeof entryForm.algorithmText, "%s",
-           algorithmName(options.algorithm));
+           codeAlgorithmName(options.algorithm));
   snprintf(entryForm.digitsText, sizeof entryForm.digitsText, "%d", int(options.digits));
   snprintf(entryForm.intervalText, sizeof entryForm.intervalText, "%lu",
            static_cast<unsigned long>(options.interval));
+  entryForm.counterText[0] = '\0';
+  if (options.counterBased) {
+    entryForm.intervalText[0] = '\0';
+    snprintf(entryForm.counterText, sizeof entryForm.counterText, "%llu",
+             static_cast<unsigned long long>(options.counter));
+  }
 }
 
 void formForNewEntry() {
@@ -52,7 +60,7 @@ void formForEntry(const Entry &entry) {
   base32Encode(entry.secret, entry.secretLength, entryForm.secretText);
   static_assert(sizeof entryForm.initialSecret == sizeof entryForm.secretText);
   memcpy(entryForm.initialSecret, entryForm.secretText, sizeof entryForm.initialSecret);
-  formOptions({entry.algorithm, entry.digits, entry.interval});
+  formOptions({entry.algorithm, entry.digits, entry.interval, entry.counterBased, entry.counter});
 }
 
 // The entry line of the accepted form. While a master key is loaded the secret goes into the
@@ -115,7 +123,7 @@ void formForImport(const ImportedAccount &account) {
   snprintf(entryForm.nameText, sizeof entryForm.nameText, "%.*s", int(shown), account.name);
   snprintf(entryForm.initialName, sizeof entryForm.initialName, "%s", entryForm.nameText);
   base32Encode(account.secret, account.secretLength, entryForm.secretText);
-  formOptions({account.algorithm, account.digits, account.interval});
+  formOptions(optionsOf(account));
 }
 
 // The editor over the form, then the line written: index -1 appends (imported, when given,

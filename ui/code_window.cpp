@@ -1,16 +1,19 @@
 // The code window: one entry's current code in a large font, its countdown, in the last part
-// of the step the next code, and OK to copy the code (N the next one).
+// of the step the next code, and OK to copy the code (N the next one). An HOTP account's code
+// stays as it is, with its counter under it.
 #include "ui/code_window.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "otp/code.h"
 #include "ui/clipboard.h"
 #include "ui/clock.h"
 #include "ui/dialog.h"
 #include "ui/modal.h"
 
 Entry currentEntry;
+uint64_t currentCounter;
 uint32_t lastShownTime;  // the second of the last paint
 char codeText[16];       // the code of the last paint: what OK copies
 char nextCodeText[16];   // the next code of the last paint while shown, else empty: what N copies
@@ -31,21 +34,27 @@ constexpr LONG sideMargin = 8;  // each side of a row
 constexpr LONG rowGap = 8;      // under each line of text
 constexpr LONG topMargin = 10;  // above the first row
 
-void openCodeWindow(HWND window, const Entry &entry) {
+// The clock matters to codes of the clock only: an HOTP code is good whatever it says.
+static bool warnOfClock() { return !currentEntry.counterBased && !clockSynchronised(); }
+
+void openCodeWindow(HWND window, const Entry &entry, uint64_t counter) {
   currentEntry = entry;
+  currentCounter = counter;
   lastShownTime = 0;
   codeText[0] = '\0';
   nextCodeText[0] = '\0';
   codeNameShown[0] = '\0';
   clockWarningShown = false;
-  LONG width = clockSynchronised() ? baseWidth : warningWidth;
+  LONG width = warnOfClock() ? warningWidth : baseWidth;
   LONG height = baseHeight;
   // Measured in the main window's font, which the code window shares: a code of zeros in
-  // two groups, as wide as any code in a font whose digits share one width.
+  // two groups, as wide as any code in a font whose digits share one width; for Steam five of
+  // its widest letter.
   char widest[24];
   const int firstGroup = (entry.digits + 1) / 2;
   snprintf(widest, sizeof widest, "%.*s %.*s", firstGroup, "000000000", entry.digits - firstGroup,
            "000000000");
+  if (entry.algorithm == STEAM) snprintf(widest, sizeof widest, "WWWWW");
   LONG line = 0, codeLine = 0, codeWidth = 0;
   if (pmQueryTextSize(window, "0", 100, nullptr, &line) &&
       pmQueryTextSize(window, widest, codeFontPercent, &codeWidth, &codeLine)) {
@@ -71,7 +80,9 @@ static void copyNextAndClose(HWND window) {
 
 static MRESULT createCodeWindow(HWND window) {
   createButtons(window, true);
-  WinStartTimer(WinQueryAnchorBlock(window), window, codeTimerId, codeTimerPeriod);
+  // An HOTP code changes with no second: it is painted once.
+  if (!currentEntry.counterBased)
+    WinStartTimer(WinQueryAnchorBlock(window), window, codeTimerId, codeTimerPeriod);
   return 0;
 }
 
@@ -93,7 +104,7 @@ static MRESULT codeCommand(HWND window, USHORT id) {
 
 // A screen reader sees nothing of what is painted: the name and the code as the window's name,
 // which changes once a step, the seconds (the next code in the red part, and the clock's
-// warning) as its description, which changes each second.
+// warning) as its description, which changes each second; an HOTP account's counter instead.
 static void announceCodeView(HWND window, const CodeView &view) {
   char name[sizeof currentEntry.name + sizeof view.codeRow + 16];
   snprintf(name, sizeof name, "%s, code %s", currentEntry.name, view.codeRow);
@@ -113,7 +124,10 @@ static MRESULT paintCodeWindow(HWND window) {
   const uint32_t now = currentUnixTime();
   lastShownTime = now;
   CodeView view;
-  computeCodeView(currentEntry, now, &view);
+  if (currentEntry.counterBased)
+    computeCounterCodeView(currentEntry, currentCounter, &view);
+  else
+    computeCodeView(currentEntry, now, &view);
   memcpy(codeText, view.codeText, sizeof codeText);
   if (view.showsNext)
     memcpy(nextCodeText, view.nextText, sizeof nextCodeText);
@@ -144,7 +158,7 @@ static MRESULT paintCodeWindow(HWND window) {
   WinDrawText(ps, -1, view.remainingRow, &row, view.colour, SYSCLR_DIALOGBACKGROUND,
               DT_CENTER | DT_VCENTER);
   // Asked at each paint: the clock may be set right while the window is up.
-  clockWarningShown = !clockSynchronised();
+  clockWarningShown = warnOfClock();
   if (clockWarningShown) {
     row.yTop -= lineStep;
     row.yBottom -= lineStep;

@@ -1,4 +1,4 @@
-// The entry editor window: five labelled fields, OK and Cancel, in the form shape.
+// The entry editor window: six labelled fields, OK and Cancel, in the form shape.
 #include "ui/entry_editor.h"
 
 #include <iterator>
@@ -9,11 +9,12 @@
 EntryForm entryForm;
 
 const ULONG editorControlIds[editorControlCount] = {
-    nameFieldId,     secretFieldId, algorithmFieldId, digitsFieldId,
-    intervalFieldId, DID_OK,        DID_CANCEL};
+    nameFieldId,     secretFieldId,  algorithmFieldId, digitsFieldId,
+    intervalFieldId, counterFieldId, DID_OK,           DID_CANCEL};
 
 namespace {
-constexpr LONG editorWidth = 420, editorHeight = 240;
+// One form row (30 pixels) for each field over the buttons' band.
+constexpr LONG editorWidth = 420, editorHeight = 270;
 
 PFNWP formerNameFieldProc;  // the entry field's own procedure, behind nameFieldProc
 
@@ -28,8 +29,11 @@ const FormField fieldRows[] = {
     {digitsFieldId, "Digits:", sizeof entryForm.digitsText - 1, 100, entryForm.digitsText},
     {intervalFieldId, "Interval (s):", sizeof entryForm.intervalText - 1, 100,
      entryForm.intervalText},
+    // Empty for an account of the clock; a number makes an HOTP account.
+    {counterFieldId, "Counter:", sizeof entryForm.counterText - 1, 100, entryForm.counterText},
 };
 static_assert(std::size(fieldRows) + 2 == editorControlCount);
+static_assert(std::size(fieldRows) <= maxFormFields, "the form shape's focus ring holds them");
 
 // The secret is shown in clear: it is not an unreadable field.
 const FormWindow editorForm = {

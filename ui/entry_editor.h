@@ -1,5 +1,5 @@
 #pragma once
-// The entry editor: five fields for one account (entry_editor.cpp), checked when the user
+// The entry editor: six fields for one account (entry_editor.cpp), checked when the user
 // confirms (entry_validation.cpp).
 #include "pm/pm.h"
 #include "store/entry_rules.h"  // isNameChar, EntryFault
@@ -10,11 +10,12 @@ struct EntryForm {
   char algorithmText[12];
   char digitsText[8];
   char intervalText[12];
+  char counterText[24];     // empty for a TOTP account; "9223372036854775807" and blanks around
   char initialName[48];     // the name the editor opened with; empty for a new entry
   char initialSecret[128];  // the secret text the editor opened with; empty for a new entry
-  char optionsText[40];     // set by validation: empty for SHA1, 6, 30
-  bool secretAsShown;       // set by validation: the secret field still holds initialSecret
-  bool nameAsShown;         // set by validation: an entry's name field still holds initialName
+  char optionsText[optionsTextSize];  // set by validation: empty for SHA1, 6, 30
+  bool secretAsShown;  // set by validation: the secret field still holds initialSecret
+  bool nameAsShown;    // set by validation: an entry's name field still holds initialName
   bool accepted;
 };
 extern EntryForm entryForm;
@@ -24,9 +25,10 @@ constexpr ULONG secretFieldId = 102;
 constexpr ULONG algorithmFieldId = 103;
 constexpr ULONG digitsFieldId = 104;
 constexpr ULONG intervalFieldId = 105;
+constexpr ULONG counterFieldId = 106;
 
-// The focus order: the five fields, OK, Cancel.
-constexpr int editorControlCount = 7;
+// The focus order: the six fields, OK, Cancel.
+constexpr int editorControlCount = 8;
 extern const ULONG editorControlIds[editorControlCount];
 
 // The editor over the main window (owner: its client), titled "New entry" or "Edit entry" and

@@ -25,12 +25,12 @@ const FaultText faultTexts[] = {
     {EntryFault::secretNotBase32, secretFieldId,
      "The secret is not valid base32 (letters A-Z and digits 2-7)."},
     {EntryFault::algorithmUnknown, algorithmFieldId,
-     "The algorithm must be SHA1, SHA256 or SHA512."},
+     "The algorithm must be SHA1, SHA256, SHA512 or STEAM."},
     {EntryFault::digitsOutOfRange, digitsFieldId, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, intervalFieldId, "The interval must be 1 to 86400 seconds."},
     {EntryFault::steamFixed, digitsFieldId, steamFixedText},
-    {EntryFault::counterOutOfRange, intervalFieldId, counterOutOfRangeText},
-    {EntryFault::steamCounter, algorithmFieldId, steamCounterText},
+    {EntryFault::counterOutOfRange, counterFieldId, counterOutOfRangeText},
+    {EntryFault::steamCounter, counterFieldId, steamCounterText},
     {EntryFault::counterInterval, intervalFieldId, counterIntervalText},
 };
 static_assert(sizeof faultTexts / sizeof faultTexts[0] == size_t(entryFaultCount) - 1,
@@ -56,6 +56,7 @@ void readFields(HWND client) {
   readField(client, algorithmFieldId, entryForm.algorithmText, sizeof entryForm.algorithmText);
   readField(client, digitsFieldId, entryForm.digitsText, sizeof entryForm.digitsText);
   readField(client, intervalFieldId, entryForm.intervalText, sizeof entryForm.intervalText);
+  readField(client, counterFieldId, entryForm.counterText, sizeof entryForm.counterText);
 }
 
 // The options as the fields hold them, checked in copies: the fields themselves stay as typed.
@@ -63,11 +64,13 @@ EntryFault checkOptionFields(EntryOptions *options) {
   char algorithm[sizeof entryForm.algorithmText];
   char digits[sizeof entryForm.digitsText];
   char interval[sizeof entryForm.intervalText];
+  char counter[sizeof entryForm.counterText];
   snprintf(algorithm, sizeof algorithm, "%s", entryForm.algorithmText);
   snprintf(digits, sizeof digits, "%s", entryForm.digitsText);
   snprintf(interval, sizeof interval, "%s", entryForm.intervalText);
+  snprintf(counter, sizeof counter, "%s", entryForm.counterText);
   return checkEntryOptions(optionGiven(algorithm), optionGiven(digits), optionGiven(interval),
-                           nullptr, options);
+                           optionGiven(counter), options);
 }
 
 void showFault(HWND client, EntryFault fault) {

@@ -15,7 +15,7 @@ struct FormField {
   PFNWP *former = nullptr;
 };
 
-constexpr int maxFormFields = 5;
+constexpr int maxFormFields = 6;
 
 struct FormWindow {
   const FormField *fields;

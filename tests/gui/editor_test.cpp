@@ -14,14 +14,14 @@ using namespace gui;
 
 namespace {
 constexpr char newTitle[] = "New entry";
-constexpr ULONG fieldIds[5] = {nameFieldId, secretFieldId, algorithmFieldId, digitsFieldId,
-                               intervalFieldId};
+constexpr ULONG fieldIds[6] = {nameFieldId,   secretFieldId,   algorithmFieldId,
+                               digitsFieldId, intervalFieldId, counterFieldId};
 
 constexpr char nameMissing[] = "Please enter a name.";
 constexpr char nameInvalid[] =
     "A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.).";
 constexpr char secretInvalid[] = "The secret is not valid base32 (letters A-Z and digits 2-7).";
-constexpr char algorithmInvalid[] = "The algorithm must be SHA1, SHA256 or SHA512.";
+constexpr char algorithmInvalid[] = "The algorithm must be SHA1, SHA256, SHA512 or STEAM.";
 constexpr char digitsInvalid[] = "The number of digits must be 6, 7 or 8.";
 constexpr char intervalInvalid[] = "The interval must be 1 to 86400 seconds.";
 
@@ -37,15 +37,17 @@ void enter(ULONG id, const char *text) {
     type(QString::fromUtf8(text));
 }
 
+// The counter's text may be left out: empty, as a TOTP account has it.
 struct FieldTexts {
-  const char *text[5];
+  const char *text[6];
+  const char *at(int i) const { return text[i] != nullptr ? text[i] : ""; }
 };
 
 void fill(HWND editor, const FieldTexts &fields) {
-  for (int i = 0; i < 5; i++) {
+  for (int i = 0; i < 6; i++) {
     tabTo(fieldIds[i], editor);
-    enter(fieldIds[i], fields.text[i]);
-    ASSERT_EQ(fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));
+    enter(fieldIds[i], fields.at(i));
+    ASSERT_EQ(fields.at(i), textOf(WinWindowFromID(editor, fieldIds[i])));
   }
   tabTo(nameFieldId, editor);
 }
@@ -79,12 +81,12 @@ TEST_F(EditorTest, NewOpensTitledAndSizedWithTheFieldsAndButtonsLaidOut) {
       newTitle,
       [](HWND editor) {
         QWidget *frame = visibleWindow(newTitle);
-        EXPECT_EQ(QSize(420, 240), frame->frameGeometry().size());
-        const char *initial[5] = {"", "", "SHA1", "6", "30"};
+        EXPECT_EQ(QSize(420, 270), frame->frameGeometry().size());
+        const char *initial[6] = {"", "", "SHA1", "6", "30", ""};
         RECTL client{};
         WinQueryWindowRect(editor, &client);
         const LONG w = client.xRight, h = client.yTop;
-        for (int i = 0; i < 5; i++) {
+        for (int i = 0; i < 6; i++) {
           HWND field = WinWindowFromID(editor, fieldIds[i]);
           SCOPED_TRACE(fieldIds[i]);
           EXPECT_EQ(initial[i], textOf(field));
@@ -119,7 +121,7 @@ TEST_F(EditorTest, LabelsArePaintedBesideTheirFieldsOnPaleGrey) {
         EXPECT_EQ(qGreen(background), qBlue(background));
         EXPECT_GT(qGray(background), 150);
         EXPECT_LT(qGray(background), 250);  // pale grey, not white
-        for (int row = 0; row < 5; row++) {
+        for (int row = 0; row < 6; row++) {
           SCOPED_TRACE(row);
           // Label rectangle rows in Qt's top-down terms: from 12 + 30 row to 34 + 30 row.
           int top = 12 + 30 * row, bottom = 34 + 30 * row;
@@ -148,11 +150,8 @@ TEST_F(EditorTest, FieldsTakeNoMoreThanTheirLimitTypedOrPasted) {
   const struct {
     ULONG id;
     int limit;
-  } limits[] = {{nameFieldId, 47},
-                {secretFieldId, 127},
-                {algorithmFieldId, 11},
-                {digitsFieldId, 7},
-                {intervalFieldId, 11}};
+  } limits[] = {{nameFieldId, 47},  {secretFieldId, 127},  {algorithmFieldId, 11},
+                {digitsFieldId, 7}, {intervalFieldId, 11}, {counterFieldId, 23}};
   runEditor([&limits](HWND editor) {
     for (const auto &field : limits) {
       SCOPED_TRACE(field.id);
@@ -175,8 +174,8 @@ TEST_F(EditorTest, FieldsTakeNoMoreThanTheirLimitTypedOrPasted) {
 
 TEST_F(EditorTest, TabCyclesThroughFieldsAndButtonsBothWays) {
   runEditor([](HWND editor) {
-    const ULONG forwards[] = {secretFieldId, algorithmFieldId, digitsFieldId, intervalFieldId,
-                              DID_OK,        DID_CANCEL,       nameFieldId};
+    const ULONG forwards[] = {secretFieldId,  algorithmFieldId, digitsFieldId, intervalFieldId,
+                              counterFieldId, DID_OK,           DID_CANCEL,    nameFieldId};
     for (ULONG id : forwards) {
       press(Qt::Key_Tab);
       EXPECT_EQ(id, focusedId(editor));
@@ -186,7 +185,7 @@ TEST_F(EditorTest, TabCyclesThroughFieldsAndButtonsBothWays) {
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(DID_OK, focusedId(editor));
     press(Qt::Key_Backtab);
-    EXPECT_EQ(intervalFieldId, focusedId(editor));
+    EXPECT_EQ(counterFieldId, focusedId(editor));
     press(Qt::Key_Escape);
   });
 }
@@ -469,6 +468,80 @@ const ValidationCase validationCases[] = {
      "a",
      "JBSWY3DPEHPK3PXP",
      "SHA512,8,60"},
+    // Steam: digits and interval 5 and 30 or empty, no counter.
+    {"steam",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "steam", "5", "30"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "STEAM"},
+    {"steam, empty digits and interval",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "STEAM", "", ""}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "STEAM"},
+    {"steam with 6 digits",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "STEAM", "6", "30"}},
+     steamFixedText,
+     digitsFieldId},
+    {"steam every 60 s",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "STEAM", "5", "60"}},
+     steamFixedText,
+     digitsFieldId},
+    {"steam with a counter",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "STEAM", "5", "30", "0"}},
+     steamCounterText,
+     counterFieldId},
+    // A counter makes an HOTP account, whose interval is empty.
+    {"counter",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "", " 5 "}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA1,6,,hotp=5"},
+    {"largest counter",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "sha256", "8", "", "9223372036854775807"}},
+     nullptr,
+     0,
+     "a",
+     "JBSWY3DPEHPK3PXP",
+     "SHA256,8,,hotp=9223372036854775807"},
+    {"counter past 2^63 - 1",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "", "9223372036854775808"}},
+     counterOutOfRangeText,
+     counterFieldId},
+    {"negative counter",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "", "-1"}},
+     counterOutOfRangeText,
+     counterFieldId},
+    {"counter 5x",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "", "5x"}},
+     counterOutOfRangeText,
+     counterFieldId},
+    {"counter and interval",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "6", "30", "5"}},
+     counterIntervalText,
+     intervalFieldId},
+    {"digits before counter",
+     "",
+     {{"a", "JBSWY3DPEHPK3PXP", "SHA1", "9", "", "x"}},
+     digitsInvalid,
+     digitsFieldId},
 };
 
 TEST_F(EditorTest, ValidationReportsTheFirstFaultOrNormalisesTheForm) {
@@ -484,8 +557,8 @@ TEST_F(EditorTest, ValidationReportsTheFirstFaultOrNormalisesTheForm) {
           // Still open, the focus on the faulty field, every field as it was typed.
           EXPECT_TRUE(windowUp(newTitle));
           EXPECT_TRUE(waitFor([editor, &c] { return focusedId(editor) == c.focus; }));
-          for (int i = 0; i < 5; i++)
-            EXPECT_EQ(c.fields.text[i], textOf(WinWindowFromID(editor, fieldIds[i])));
+          for (int i = 0; i < 6; i++)
+            EXPECT_EQ(c.fields.at(i), textOf(WinWindowFromID(editor, fieldIds[i])));
           press(Qt::Key_Escape);
         },
         c.initialName);
@@ -522,8 +595,8 @@ TEST(EntryFaultTexts, EveryFaultHasTheWindowsTextAndField) {
       {EntryFault::digitsOutOfRange, digitsInvalid, digitsFieldId},
       {EntryFault::intervalOutOfRange, intervalInvalid, intervalFieldId},
       {EntryFault::steamFixed, steamFixedText, digitsFieldId},
-      {EntryFault::counterOutOfRange, counterOutOfRangeText, intervalFieldId},
-      {EntryFault::steamCounter, steamCounterText, algorithmFieldId},
+      {EntryFault::counterOutOfRange, counterOutOfRangeText, counterFieldId},
+      {EntryFault::steamCounter, steamCounterText, counterFieldId},
       {EntryFault::counterInterval, counterIntervalText, intervalFieldId},
   };
   static_assert(std::size(cases) == size_t(entryFaultCount), "every fault");

@@ -196,6 +196,81 @@ TEST_F(EntryCommandsTest, ModifyShowsTheEntryAndReplacesOnlyItsLine) {
   EXPECT_TRUE(allZero(entryForm.secretText, sizeof entryForm.secretText));
 }
 
+// New makes a Steam account from the algorithm field and an HOTP account from the counter
+// field, each line as the loader reads it back.
+TEST_F(EntryCommandsTest, NewMakesSteamAndHotpAccounts) {
+  const struct {
+    const char *algorithm, *digits, *interval, *counter;
+    std::string line;
+  } cases[] = {{"steam", "5", "30", "", "n:MZXW6YTB;STEAM\r\n"},
+               {"STEAM", "", "", "", "n:MZXW6YTB;STEAM\r\n"},
+               {"SHA1", "6", "", "5", "n:MZXW6YTB;SHA1,6,,hotp=5\r\n"},
+               {"sha512", "8", "", "0", "n:MZXW6YTB;SHA512,8,,hotp=0\r\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    load("");
+    edit(Qt::Key_Insert, newTitle, [&c](HWND editor) {
+      type("n");
+      tabTo(secretFieldId, editor);
+      type("MZXW6YTB");
+      const struct {
+        ULONG id;
+        const char *text;
+      } typed[] = {{algorithmFieldId, c.algorithm},
+                   {digitsFieldId, c.digits},
+                   {intervalFieldId, c.interval},
+                   {counterFieldId, c.counter}};
+      for (const auto &t : typed) {
+        tabTo(t.id, editor);
+        retype(t.text);
+      }
+      press(Qt::Key_Return);
+    });
+    EXPECT_EQ(c.line, read());
+    ASSERT_EQ(1, entryTable.count);
+    EXPECT_EQ(c.counter[0] != '\0', entryTable.entries[0].counterBased);
+  }
+}
+
+// A Steam entry opens with its fixed 5 and 30, an HOTP entry with its counter and no interval;
+// Modify writes the counter as typed, and an emptied counter makes a TOTP account again.
+TEST_F(EntryCommandsTest, ModifyShowsAndChangesSteamAndHotpOptions) {
+  const struct {
+    std::string line;
+    const char *algorithm, *digits, *interval, *counter;  // as the editor opens
+    const char *typedInterval, *typedCounter;             // nullptr: left as shown
+    std::string written;
+  } cases[] = {
+      {"s:MZXW6YTB;STEAM\r\n", "STEAM", "5", "30", "", nullptr, nullptr, "s:MZXW6YTB;STEAM\r\n"},
+      {"h:MZXW6YTB;SHA256,8,,hotp=17\r\n", "SHA256", "8", "", "17", nullptr, nullptr,
+       "h:MZXW6YTB;SHA256,8,,hotp=17\r\n"},
+      {"h:MZXW6YTB;SHA1,6,,hotp=17\r\n", "SHA1", "6", "", "17", nullptr, "40",
+       "h:MZXW6YTB;SHA1,6,,hotp=40\r\n"},
+      {"h:MZXW6YTB;SHA1,6,,hotp=17\r\n", "SHA1", "6", "", "17", "30", "", "h:MZXW6YTB\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.written);
+    load("# first\r\n" + c.line + "last:MZXW6YTB\r\n");
+    edit(Qt::Key_F2, editTitle, [&c](HWND editor) {
+      EXPECT_EQ(c.algorithm, field(editor, algorithmFieldId));
+      EXPECT_EQ(c.digits, field(editor, digitsFieldId));
+      EXPECT_EQ(c.interval, field(editor, intervalFieldId));
+      EXPECT_EQ(c.counter, field(editor, counterFieldId));
+      if (c.typedInterval != nullptr) {
+        tabTo(intervalFieldId, editor);
+        retype(c.typedInterval);
+      }
+      if (c.typedCounter != nullptr) {
+        tabTo(counterFieldId, editor);
+        retype(c.typedCounter);
+      }
+      press(Qt::Key_Return);
+    });
+    EXPECT_EQ("# first\r\n" + c.written + "last:MZXW6YTB\r\n", read());
+    EXPECT_EQ(0, selectedIndex());
+  }
+}
+
 // A name left alone is kept whatever it holds; a renamed entry keeps its place.
 TEST_F(EntryCommandsTest, ModifyKeepsOrTrimsTheShownName) {
   const struct {
@@ -349,8 +424,8 @@ TEST_F(EntryCommandsTest, CancelAndNoWriteNothingAndDoNotReload) {
          QTest::mouseClick(pmWidgetOf(WinWindowFromID(editor, DID_CANCEL)), Qt::LeftButton);
        }},
       {"Modify, Enter on Cancel", Qt::Key_F2, editTitle,
-       [](HWND) {
-         for (int i = 0; i < 6; i++) press(Qt::Key_Tab);
+       [](HWND editor) {
+         tabTo(DID_CANCEL, editor);
          press(Qt::Key_Return);
        }},
       {"New, window closed", Qt::Key_Insert, newTitle,

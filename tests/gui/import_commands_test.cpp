@@ -178,9 +178,9 @@ TEST_F(ImportTest, OneUriKeepsALongNameWholeInTheFile) {
 TEST_F(ImportTest, TheEditorOfAnImportCancelsAndChecksAChangedName) {
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab}) {
     load(existing);
-    pasteAndRun(hardUris[0].uri, editorTitle, [key](HWND) {
+    pasteAndRun(hardUris[0].uri, editorTitle, [key](HWND editor) {
       if (key == Qt::Key_Tab) {  // Tab to Cancel, then Enter on it
-        for (int i = 0; i < 6; i++) press(Qt::Key_Tab);
+        tabTo(DID_CANCEL, editor);
         press(Qt::Key_Return);
       } else {
         press(key);
