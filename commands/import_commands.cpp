@@ -109,11 +109,7 @@ CommandOutcome importListed(HWND owner, bool oneInEditor) {
   CommandOutcome outcome = tableEmptied;
   if (key != FileKey::cancelled) {
     planImport(&importList, entryTable);
-    // The editor's form has no place for a counter nor for Steam's fixed options: such an
-    // account is listed in the import window, whose OK writes its line whole.
-    const ImportedAccount &first = importList.items[0].account;
-    const bool one = oneInEditor && importList.count == 1 && importList.more == 0 &&
-                     !first.counterBased && first.algorithm != STEAM;
+    const bool one = oneInEditor && importList.count == 1 && importList.more == 0;
     outcome = afterFollowing(key, one ? importOne(owner, importList.items[0]) : importMany(owner),
                              selectLast);
   }

@@ -25,7 +25,7 @@ const FaultText faultTexts[] = {
     {EntryFault::secretNotBase32, secretFieldId,
      "The secret is not valid base32 (letters A-Z and digits 2-7)."},
     {EntryFault::algorithmUnknown, algorithmFieldId,
-     "The algorithm must be SHA1, SHA256, SHA512 or STEAM."},
+     "The algorithm must be SHA1, SHA256 or SHA512."},
     {EntryFault::digitsOutOfRange, digitsFieldId, "The number of digits must be 6, 7 or 8."},
     {EntryFault::intervalOutOfRange, intervalFieldId, "The interval must be 1 to 86400 seconds."},
     {EntryFault::steamFixed, digitsFieldId, steamFixedText},

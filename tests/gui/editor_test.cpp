@@ -21,7 +21,8 @@ constexpr char nameMissing[] = "Please enter a name.";
 constexpr char nameInvalid[] =
     "A name may contain only letters, digits, underscore (_), hyphen (-) and dot (.).";
 constexpr char secretInvalid[] = "The secret is not valid base32 (letters A-Z and digits 2-7).";
-constexpr char algorithmInvalid[] = "The algorithm must be SHA1, SHA256, SHA512 or STEAM.";
+// The window's words as they always were, though the field takes STEAM too.
+constexpr char algorithmInvalid[] = "The algorithm must be SHA1, SHA256 or SHA512.";
 constexpr char digitsInvalid[] = "The number of digits must be 6, 7 or 8.";
 constexpr char intervalInvalid[] = "The interval must be 1 to 86400 seconds.";
 

@@ -228,24 +228,20 @@ TEST_F(ImportTest, ASingleAccountNotTakenIsExplained) {
   }
 }
 
-// One HOTP or Steam account is listed, not put in the editor, whose form holds neither a
-// counter nor Steam's options: OK writes its line whole.
-TEST_F(ImportTest, OneHotpOrSteamAccountIsListedAndWrittenWhole) {
+// One HOTP or Steam account opens the editor as any other does, its counter or Steam's fixed
+// options in the form; OK writes its line whole.
+TEST_F(ImportTest, OneHotpOrSteamAccountOpensTheEditorAndIsWrittenWhole) {
   const struct {
-    std::string link, row, line;
+    std::string link, line;
   } cases[] = {
-      {"otpauth://hotp/Bank:ann?secret=MZXW6YTBOI&counter=17", "Bank:ann: add",
+      {"otpauth://hotp/Bank:ann?secret=MZXW6YTBOI&counter=17",
        "Bank:ann:MZXW6YTBOI;SHA1,6,,hotp=17"},
-      {"otpauth://totp/gamer?secret=MZXW6YTBOI&encoder=steam", "gamer: add",
-       "gamer:MZXW6YTBOI;STEAM"},
+      {"otpauth://totp/gamer?secret=MZXW6YTBOI&encoder=steam", "gamer:MZXW6YTBOI;STEAM"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.link);
     load(existing);
-    pasteAndRun(c.link, importTitle, [&c](HWND window) {
-      EXPECT_EQ(std::vector<std::string>{c.row}, rowsOf(window));
-      press(Qt::Key_Return);
-    });
+    pasteAndRun(c.link, editorTitle, [](HWND) { press(Qt::Key_Return); });
     EXPECT_EQ(existing + c.line + "\r\n", read());
   }
 }
