@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_support.h"
+#include "code_kinds.h"
 
 using namespace clitest;
 
@@ -15,45 +16,17 @@ namespace {
 const std::string secret = "JBSWY3DPEHPK3PXP";
 const std::string changedText = "The file was changed by another program. Run the command again.";
 
-// Steam's codes at each time, computed apart from the program: HMAC-SHA1 over the 30-second
-// step, dynamic truncation (RFC 4226, 5.3), then five characters of Steam's published alphabet,
-// the value modulo 26 each, least significant first.
+// Steam's codes at each time (apart from the program, in Python), each with its line end as
+// kavrin-cli prints it.
 std::vector<std::string> steamCodes(const std::string &base32, const std::vector<long long> &at) {
-  std::string command =
-      "python3 -c '\n"
-      "import base64, hashlib, hmac, struct, sys\n"
-      "key = base64.b32decode(sys.argv[1])\n"
-      "for t in sys.argv[2:]:\n"
-      "    mac = hmac.new(key, struct.pack(\">Q\", int(t) // 30), hashlib.sha1).digest()\n"
-      "    o = mac[19] & 15\n"
-      "    v = struct.unpack(\">I\", mac[o:o + 4])[0] & 0x7fffffff\n"
-      "    text = \"\"\n"
-      "    for _ in range(5):\n"
-      "        text += \"23456789BCDFGHJKMNPQRTVWXY\"[v % 26]\n"
-      "        v //= 26\n"
-      "    print(text)\n"
-      "' " + base32;
-  for (long long t : at) command += " " + std::to_string(t);
-  std::vector<std::string> codes;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return codes;
-  char line[64];
-  while (fgets(line, sizeof line, pipe) != nullptr) codes.push_back(line);
-  pclose(pipe);
+  std::vector<std::string> codes = tooltest::pythonSteamCodes(base32, at);
+  for (std::string &code : codes) code += "\n";
   return codes;
 }
 
 // oathtool's HOTP code of a base32 secret at a counter, with its line end.
 std::string oathtoolHotp(const std::string &base32, int digits, unsigned long long counter) {
-  char command[256];
-  snprintf(command, sizeof command, "oathtool --hotp --base32 --digits=%d --counter=%llu '%s'",
-           digits, counter, base32.c_str());
-  FILE *pipe = popen(command, "r");
-  if (pipe == nullptr) return "popen failed";
-  char line[64] = "";
-  if (fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
-  pclose(pipe);
-  return line;
+  return tooltest::oathtoolHotp(base32, digits, counter) + "\n";
 }
 
 // A program started and left running, its standard output and error read by the test.

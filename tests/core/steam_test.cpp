@@ -1,5 +1,6 @@
-// Steam's five-character codes, against an implementation of their own written in Python here
-// (its hmac module and the published alphabet), at step boundaries and ordinary times.
+// Steam's five-character codes, against an implementation of their own written in Python
+// (code_kinds.h: its hmac module and the published alphabet), at step boundaries and ordinary
+// times.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "code_kinds.h"
 #include "core/otp_test_support.h"
+#include "otp/base32.h"
 #include "otp/code.h"
 #include "otp/totp.h"
 
@@ -16,51 +19,31 @@ using namespace otptest;
 
 namespace {
 
-// HMAC-SHA1 of the 30-second step, dynamic truncation to 31 bits, then five letters of the
-// alphabet, each the number modulo 26, least significant first.
-constexpr char steamInPython[] =
-    "import hmac, hashlib, struct, sys\n"
-    "key = bytes.fromhex(sys.argv[1])\n"
-    "for t in sys.argv[2:]:\n"
-    "    mac = hmac.new(key, struct.pack('>Q', int(t) // 30), hashlib.sha1).digest()\n"
-    "    o = mac[19] & 15\n"
-    "    v = struct.unpack('>I', mac[o:o + 4])[0] & 0x7fffffff\n"
-    "    code = ''\n"
-    "    for _ in range(5):\n"
-    "        code += '23456789BCDFGHJKMNPQRTVWXY'[v % 26]\n"
-    "        v //= 26\n"
-    "    print(code)\n";
-
-std::vector<std::string> pythonCodes(const Bytes &secret, const std::vector<uint32_t> &times) {
-  std::string command = "python3 -c \"$KAVRIN_STEAM\" " + toHex(secret);
-  for (uint32_t t : times) command += " " + std::to_string(t);
-  setenv("KAVRIN_STEAM", steamInPython, 1);
-  std::vector<std::string> codes;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char line[64];
-    while (std::fgets(line, sizeof line, pipe)) codes.emplace_back(line, strcspn(line, "\n"));
-    pclose(pipe);
-  }
-  return codes;
+std::string base32Of(const Bytes &bytes) {
+  std::string text(size_t(base32TextSize(int(bytes.size()))), '\0');
+  base32Encode(bytes.data(), int(bytes.size()), text.data());
+  text.pop_back();
+  return text;
 }
 
 TEST(SteamTest, CodesAgreeWithAnImplementationInPython) {
   ByteSource source(5);
-  const std::vector<uint32_t> times = {0u,          29u,         30u,         1111111109u,
-                                       1234567890u, 1700000000u, 2000000000u, 4294967295u};
+  const std::vector<long long> times = {0,          29,         30,         1111111109,
+                                        1234567890, 1700000000, 2000000000, 4294967295};
   for (size_t length : {10u, 20u, 32u}) {
     const Bytes secret = source.bytes(length);
-    const std::vector<std::string> expected = pythonCodes(secret, times);
+    const std::vector<std::string> expected = tooltest::pythonSteamCodes(base32Of(secret), times);
     ASSERT_EQ(times.size(), expected.size()) << "python3 gave no codes";
     for (size_t i = 0; i < times.size(); i++) {
+      const uint32_t at = uint32_t(times[i]);
       const TotpCode code =
-          totpAt(STEAM, secret.data(), secret.size(), steamDigits, steamInterval, times[i]);
-      EXPECT_EQ(expected[i], code.text) << "at " << times[i];
-      EXPECT_EQ(30u - times[i] % 30u, code.remaining);
+          totpAt(STEAM, secret.data(), secret.size(), steamDigits, steamInterval, at);
+      EXPECT_EQ(expected[i], code.text) << "at " << at;
+      EXPECT_EQ(30u - at % 30u, code.remaining);
       // The next code is the one of the step after.
-      if (i + 1 < times.size() && times[i] / 30u + 1u == times[i + 1] / 30u) {
+      if (i + 1 < times.size() && times[i] / 30 + 1 == times[i + 1] / 30) {
         const TotpCode next =
-            totpNextAt(STEAM, secret.data(), secret.size(), steamDigits, steamInterval, times[i]);
+            totpNextAt(STEAM, secret.data(), secret.size(), steamDigits, steamInterval, at);
         EXPECT_EQ(expected[i + 1], next.text);
       }
     }

@@ -7,7 +7,7 @@
 #include "gui/support/gui_test_main.h"
 #include "gui/support/main_window_fixture.h"
 #include "store/rewrite.h"
-#include "tool_output.h"
+#include "code_kinds.h"
 #include "ui/code_window.h"
 
 using namespace gui;
@@ -16,29 +16,10 @@ namespace {
 
 constexpr char key[] = "JBSWY3DPEHPK3PXP";
 
-// Steam's code at a time, written apart from the program: HMAC-SHA1 over the 30-second step,
-// dynamic truncation (RFC 4226, 5.3), then five letters of the published alphabet, the least
-// significant first.
-std::string steamCode(long long at) {
-  static const char script[] =
-      "import base64, hashlib, hmac, struct, sys\n"
-      "k = base64.b32decode(sys.argv[1])\n"
-      "h = hmac.new(k, struct.pack(\">Q\", int(sys.argv[2]) // 30), hashlib.sha1).digest()\n"
-      "o = h[19] & 15\n"
-      "v = struct.unpack(\">I\", h[o:o + 4])[0] & 0x7FFFFFFF\n"
-      "s = \"\"\n"
-      "for i in range(5):\n"
-      "    s += \"23456789BCDFGHJKMNPQRTVWXY\"[v % 26]\n"
-      "    v //= 26\n"
-      "print(s)\n";
-  return tooltest::commandOutput(std::string("python3 -c '") + script + "' " + key + " " +
-                                 std::to_string(at));
-}
+std::string steamCode(long long at) { return tooltest::pythonSteamCode(key, at); }
 
-// oathtool's HOTP code of the key at a counter.
 std::string hotpCode(int digits, unsigned long long counter) {
-  return tooltest::commandOutput("oathtool --hotp -b -d " + std::to_string(digits) + " -c " +
-                                 std::to_string(counter) + " " + key);
+  return tooltest::oathtoolHotp(key, digits, counter);
 }
 
 // What a screen reader is told: the client's accessible name and description.
