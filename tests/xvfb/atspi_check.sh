@@ -21,16 +21,30 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The server picks a free display itself and says which (-displayfd): two servers started at
-# once by other test runs never take the same number, as xvfb-run -a may.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
+# A display of its own: the first number without a lock file from 150 on, tried until a server
+# takes it. A server given its number takes the lock before it makes its socket, so one started
+# at the same moment by another test run fails on that number, and this loop goes to the next,
+# without touching the socket of the server that got it (a server left to pick a number
+# itself, -displayfd, may unlink that socket).
+display=""
+for number in $(seq 150 199); do
+  [ -e "/tmp/.X$number-lock" ] && continue
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  server=$!
+  for _ in $(seq 100); do
+    kill -0 "$server" 2>/dev/null || break
+    DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && { display=$number; break; }
+    sleep 0.1
+  done
+  # The answer may have come from the other run's server, while this one was still failing.
+  sleep 0.3
+  kill -0 "$server" 2>/dev/null || display=""
+  [ -n "$display" ] && break
+  kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+  server=""
 done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The bus launcher and the registry start on demand in this session and end with it.
 timeout 120 dbus-run-session -- "$python" "$here/atspi_check.py" "$program" "$work"
