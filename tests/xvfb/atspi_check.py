@@ -168,10 +168,18 @@ def run(pid):
     expected = {oathtool(before), oathtool(after)}
     if code not in expected:
         fail("the screen reader reads %s, oathtool says %s" % (code, " or ".join(sorted(expected))))
-    # The clock's warning follows where the kernel calls the clock unsynchronised.
-    if not re.fullmatch(r"\d+ s remaining(\. Clock not synchronised: codes may be refused)?",
-                        description):
+    # The next code follows in the red part of the step, the clock's warning where the kernel
+    # calls the clock unsynchronised.
+    seconds = re.fullmatch(r"\d+ s remaining(, next (\d{3}) (\d{3}))?"
+                           r"(\. Clock not synchronised: codes may be refused)?", description)
+    if not seconds:
         fail("the code window's description is %r, not its seconds" % description)
+    if seconds.group(1):
+        next_code = seconds.group(2) + seconds.group(3)
+        expected_next = {oathtool(before + 30), oathtool(after + 30)}
+        if next_code not in expected_next:
+            fail("the screen reader reads the next code %s, oathtool says %s" %
+                 (next_code, " or ".join(sorted(expected_next))))
     # The seconds follow the clock: a later description differs from this one.
     wait_for("the seconds to change", lambda: read_code(code_window)[1] != description, 5)
     print("code window: code %s as oathtool, %s" % (code, description))
