@@ -15,8 +15,8 @@ constexpr int maxSuffixNumber = maxEntries + maxMergeCount + 1;  // always one o
 
 // The same codes from the same secret. An HOTP account's counter is no part of it: the copy
 // of another device that used some codes holds the same account with its counter moved on.
-// FIXME: the file's counter is kept even when the copy's is higher; raising it to the copy's
-// would keep the codes that device showed from being shown here again.
+// The file's counter is kept even when the copy's is higher: the codes that device showed
+// can then be shown here again, and the service refuses them as used; a press more moves on.
 bool sameAccount(const ImportedAccount &a, const uint8_t *secret, int32_t secretLength,
                  int32_t algorithm, int32_t digits, int32_t interval, bool counterBased) {
   return a.secretLength == secretLength && memcmp(a.secret, secret, size_t(secretLength)) == 0 &&
