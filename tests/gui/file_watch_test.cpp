@@ -13,13 +13,6 @@ using namespace gui;
 
 namespace {
 
-// A file of entries with those names, all with the same secret.
-std::string entriesNamed(const std::vector<std::string> &names) {
-  std::string file;
-  for (const std::string &name : names) file += name + ":GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\r\n";
-  return file;
-}
-
 constexpr char missingTitlePrefix[] = "KAVRIN - Cannot open ";
 constexpr char changedTitle[] = "KAVRIN - The file's password was changed: press F5 to give it";
 

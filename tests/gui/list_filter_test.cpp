@@ -11,14 +11,6 @@ using namespace gui;
 
 namespace {
 
-constexpr char secret[] = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
-
-std::string entriesNamed(const std::vector<std::string> &names) {
-  std::string file;
-  for (const std::string &name : names) file += name + ":" + secret + "\r\n";
-  return file;
-}
-
 using Names = std::vector<std::string>;
 
 // The line under the list: its text while it shows, "" while it is hidden.

@@ -12,15 +12,6 @@ using namespace gui;
 
 namespace {
 
-constexpr char secret[] = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
-
-// A file of entries with those names, all with the same secret.
-std::string entriesNamed(const std::vector<std::string> &names) {
-  std::string file;
-  for (const std::string &name : names) file += name + ":" + secret + "\r\n";
-  return file;
-}
-
 QListWidget *list() { return qobject_cast<QListWidget *>(pmWidgetOf(listWindow)); }
 
 // Steps with the File or Help menu open, reached as a user would, by its mnemonic.

@@ -46,6 +46,13 @@ inline std::vector<std::string> itemsOf(HWND list) {
 // The names in the main window's list, in order.
 inline std::vector<std::string> listItems() { return itemsOf(listWindow); }
 
+// A file of entries with those names, all with the same secret.
+inline std::string entriesNamed(const std::vector<std::string> &names) {
+  std::string file;
+  for (const std::string &name : names) file += name + ":GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\r\n";
+  return file;
+}
+
 // The client of the modal window that is up: the parent of the control with the focus.
 inline HWND modalClient() { return WinQueryWindow(WinQueryFocus(HWND_DESKTOP), QW_PARENT); }
 
