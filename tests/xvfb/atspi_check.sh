@@ -29,7 +29,9 @@ trap cleanup EXIT
 display=""
 for number in $(seq 150 199); do
   [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  # -noreset: a server resets when its last client leaves, and refuses a client that comes
+  # meanwhile; the probe below and the bus launcher each come and go before the program starts.
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$work/xvfb.log" &
   server=$!
   for _ in $(seq 100); do
     kill -0 "$server" 2>/dev/null || break
